@@ -1,0 +1,49 @@
+// The one record of the game state, the program-wide flags and the random generator.
+#pragma once
+
+#include <cstdint>
+
+enum GameStatus : int16_t { won = 0, lost = 1, underWay = 2 };
+
+constexpr int kPlaceCount = 11;   // 0-3 islands, 4-10 trading ports
+constexpr int kFirstPort = 4;
+constexpr int kGoodsCount = 8;
+constexpr int kGunCount = 15;     // gunState is indexed 1-15
+
+struct VoyageState {
+  int16_t day;
+  int16_t port;
+  int16_t destination;
+  int16_t men;
+  int16_t food;
+  int32_t gold;
+  int16_t shot;
+  int16_t holdRoom;
+  int16_t cargo[kGoodsCount];
+  int16_t hullDamage;
+  int16_t gunState[kGunCount + 1];
+  int16_t selectedGun;
+  int16_t elevation;
+  int16_t newsPrice;
+  int16_t clueIndex;
+  int16_t treasureIsland;
+  int16_t kidnapperIsland;
+  int16_t gameStatus;
+  int16_t ransomSunk;
+};
+
+extern VoyageState voyage;
+extern volatile int16_t quitFlag;
+extern int16_t hardwareReady;
+
+// The linear congruential generator: state = state * 214013 + 2531011, yields
+// bits 16-30 (0-32767).
+void seedRandom(uint32_t seed);
+int16_t randomDraw();
+// randomDraw() modulo n.
+int16_t randomBelow(int16_t n);
+uint32_t randomState();
+uint32_t lastRandomSeed();
+
+void newVoyage();
+void advanceDays(int16_t days);

@@ -1,0 +1,17 @@
+// The panel font and the battle's status panel.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t panelLayout[80];
+
+void drawPanelGlyph(uint8_t glyph, int16_t byteColumn, int16_t line, uint8_t foreground, uint8_t background);
+void drawPanel();
+void drawAimNumber(int16_t n);
+void drawShotCount(int16_t n);
+void drawLeftIcon(int16_t lit);
+void drawRightIcon(int16_t lit);
+void drawGunCell(int16_t gun, uint8_t colour);
+void drawGunNumber(int16_t gun, int16_t lit);
+void drawResultWord(int16_t first);
+void drawBattleKindWord(int16_t first);

@@ -1,0 +1,54 @@
+// What the machine core needs of a back end (desktop or headless). Internal to
+// platform/: game modules never include it.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A timed write to the speaker hardware, in PIT input clocks since start.
+struct SpeakerEvent {
+  enum Kind : uint8_t { port61, pitMode, channel2, noiseStart, noiseBand, noiseStop };
+  uint64_t time;
+  Kind kind;
+  uint16_t a;  // the byte written, or the band's low Hz
+  uint16_t b;  // the band's high Hz
+};
+
+struct Backend {
+  // Machine time now, in PIT input clocks. Real time or virtual.
+  uint64_t (*now)();
+  // Called by every pump after the due timer interrupts ran: handle events,
+  // present the screen when it changed, sleep (real) or advance (virtual).
+  // nextDue is the machine time of the next timer interrupt.
+  void (*pumpEvents)(uint64_t nextDue, bool waitingForInput);
+  // A speaker write happened.
+  void (*speaker)(const SpeakerEvent& event);
+  // Mouse: counts since last call, button state; present or not.
+  bool (*mousePresent)();
+  void (*mouseMotion)(int16_t* dx, int16_t* dy);
+  bool (*mouseButton)();
+  void (*mouseInUse)(bool inUse);
+  // Joystick position -1..1 per axis and the button, or false when none.
+  bool (*joystick)(float* x, float* y, bool* fire);
+  // End of the run (exit routines done): flush files, close the window.
+  void (*shutdown)();
+};
+
+void setBackend(const Backend& backend);
+const Backend& backend();
+
+// For back ends: a key press into the BIOS buffer (scan code, character).
+void pushKey(uint8_t scanCode, uint8_t character);
+// Keypad key 0-9 pressed: gives the digit or the bare scan code depending on the
+// emulated Num Lock.
+void pushKeypadKey(int digit);
+// Ctrl-Break / Ctrl-C pressed (raises the break once).
+void requestBreak();
+// Window closed or SIGTERM: raise and keep raised.
+void requestQuit();
+// True when the screen, palette, background or CRT shift changed since the last
+// call (then it clears the mark).
+bool takeScreenChanged();
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Fatal reports and exit routines, as the game's C library gives them.
+//
+// GAME_ASSERT(cond) prints "Assertion failed: file <source>, line <n>" where
+// <source> is the module's source name: each .cpp that asserts defines
+//   static constexpr const char* kSourceName = "dialog";
+// before using the macro.
+#pragma once
+
+namespace platform {
+
+// Registers a routine to run at program exit; routines run last-registered first,
+// at every exit (normal or fatal), each once.
+void atProgramExit(void (*routine)());
+// Runs the registered exit routines now (used by exitProgram and by tests).
+void runExitRoutines();
+// Forgets the registered routines without running them (tests only).
+void clearExitRoutines();
+
+// "Assertion failed: file %s, line %d\n" on stderr, exit status 1.
+[[noreturn]] void assertionFailed(const char* sourceName, int line);
+// The BUGOUT report: "BUGOUT at File %s, line %d \n Hit a key. \n" on stderr,
+// then ": " and the last system error, closes the data files, waits for a key,
+// exit status 1.
+[[noreturn]] void bugout(const char* sourceName, int line);
+// A plain message on stdout, then exit status 1.
+[[noreturn]] void fatalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace platform
+
+#define GAME_ASSERT(cond) \
+  do { if (!(cond)) ::platform::assertionFailed(kSourceName, __LINE__); } while (0)
+#define GAME_BUGOUT() ::platform::bugout(kSourceName, __LINE__)

@@ -1,0 +1,48 @@
+// The headless back end: no window, no sound device, deterministic virtual time,
+// input from a script or from tests, the screen as PNG and the sound as WAV.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::headless {
+
+struct Options {
+  std::string scriptPath;   // empty: no script (tests drive input directly)
+  std::string wavPath;      // empty: no sound file
+  bool mousePresent = true;
+  bool joystickPresent = true;
+};
+
+// Installs the headless back end, with the machine reset to its power-on state
+// (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off).
+void start(const Options& options);
+// Tests: start() with default options, no script, and the exit routines cleared.
+void startForTests();
+
+// Script text, one command a line (the same language as --script files).
+void loadScriptText(const std::string& text);
+// Extra script commands for later modules: handler gets the rest of the line.
+using CommandHandler = void (*)(const std::string& arguments);
+void addScriptCommand(const std::string& name, CommandHandler handler);
+
+// Direct input for tests (delivered at once, no pacing).
+void pressKey(const std::string& name);     // the names of the script's key command
+void moveMouse(int16_t dx, int16_t dy);
+void setMouseButton(bool down);
+void setStick(float x, float y);           // -1..1, 0 0 centred
+void setFire(bool down);
+void setMouseConnected(bool present);
+void setJoystickConnected(bool present);
+
+// Runs pumps until n clock ticks of 18.2 Hz have passed in virtual time.
+void advanceTicks(uint32_t ticks);
+// The virtual-time step of one pump, in PIT input clocks (about 1 ms).
+constexpr uint64_t kPumpStep = 1193;
+
+// Speaker output rendered so far as 48 kHz mono samples (tests measure it).
+const std::string& wavPathInUse();
+void renderSoundTo(std::vector<float>& samples);
+
+}  // namespace platform::headless

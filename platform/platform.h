@@ -1,0 +1,168 @@
+// The machine the game runs on: everything the game needs of a PC (screen memory
+// presented with a palette, the video BIOS text cursor and character output, the
+// keyboard buffer, the timer interrupt, the speaker, the game port, the mouse
+// driver and the Ctrl-Break request), behind one set of free functions.
+//
+// Game modules include only this header. Two back ends drive it: the desktop
+// (SDL2 window, audio, input) and headless (virtual time, scripted input).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Screen: 16,384 bytes in CGA 320x200 four-colour layout (even lines at 0, odd
+// lines at 8192, 80 bytes a line, leftmost pixel in bits 7-6). The game writes it
+// directly; the pump presents it when it changed.
+constexpr int kScreenBytes = 16384;
+extern uint8_t screen[kScreenBytes];
+
+// Video BIOS mode (function 00h / 0Fh). Mode 4 is the game's 320x200 mode; the
+// machine starts in mode 3 (80x25 colour text). Setting a mode clears the screen.
+void setVideoMode(uint8_t mode);
+uint8_t videoMode();
+
+// Video BIOS function 0Bh: BH=0 sets background/border (bits 0-3) and the
+// intensity of the foreground colours (bit 4); BH=1 selects palette 0 or 1.
+void setBackground(uint8_t value);
+void setPalette(uint8_t value);
+uint8_t background();
+uint8_t palette();
+
+// BIOS equipment byte 0040:0010 (only kept, the display ignores it).
+uint8_t equipmentByte();
+void setEquipmentByte(uint8_t value);
+
+// CRT controller register write (ports 3D4h/3D5h). Register 2 (horizontal sync
+// position, 45 normally) shifts the picture sideways by (45 - value) * 8 pixels.
+void writeCrtRegister(uint8_t index, uint8_t value);
+uint8_t crtRegister(uint8_t index);
+
+// RGB of a pixel value 0-3 under the current palette and background.
+uint32_t pixelColour(int pixelValue);
+// Converts the current screen to 320x200 RGB (0xRRGGBB per pixel), as presented
+// (including the CRT shift).
+void renderRgb(uint32_t* out320x200);
+// Writes the screen as presented to a PNG file; false on failure.
+bool writeScreenshot(const char* path);
+
+// ---------------------------------------------------------------------------
+// Text cursor (video BIOS functions 02h/03h, page 0): row 0-24, column 0-39.
+void setCursor(int row, int column);
+int cursorRow();
+int cursorColumn();
+
+// Graphics glyphs for codes 128-255 (interrupt vector 1Fh): 1,024 bytes, 8 a
+// code, bit 7 leftmost. nullptr means none (those codes draw blank).
+void setGlyphTable(const uint8_t* table);
+const uint8_t* glyphTable();
+
+// Console output as DOS and the video BIOS give it in graphics mode: characters at
+// the text cursor in colour 3, 40 columns with wrap, scrolling at the bottom. '\n'
+// is a line feed preceded by a carriage return (text-mode stdio).
+void consolePutChar(char c);
+void consoleWrite(const char* text);
+void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Buffered line input with echo and Backspace (DOS 0Ah, as scanf reads the
+// console). Reads at most capacity-1 characters; the result has no line break.
+// A quit request while waiting ends the program here with status 0.
+void consoleReadLine(char* buffer, int capacity);
+
+// ---------------------------------------------------------------------------
+// Keyboard as the BIOS gives it: a buffer of words, high byte scan code, low byte
+// character (0 for keys without one). The keypad digits give characters while the
+// emulated Num Lock flag (bit 5 of the flag byte 0040:0017) is set, and only scan
+// codes (71-73, 75-77, 79-82) while it is clear. Arrows give 72, 75, 77, 80.
+bool biosKeyWaiting();          // interrupt 16h function 01h
+uint16_t biosReadKey();         // interrupt 16h function 00h (waits, pumping)
+uint8_t keyboardFlags();
+void setKeyboardFlags(uint8_t value);
+
+// DOS keyboard status (function 0Bh): also the point where a pending Ctrl-Break
+// is delivered to the break handler, as DOS does at its calls.
+bool dosKeyWaiting();
+// DOS key read without echo (function 08h): waits, pumping. A quit request while
+// waiting ends the program with status 0.
+uint8_t dosReadKey();
+// Empties the key buffer.
+void flushKeys();
+
+// Ctrl-Break / Ctrl-C handler (vector 23h). Runs on the main thread at the next
+// pump or DOS keyboard call after the request.
+void setBreakHandler(void (*handler)());
+// True once a quit request (window closed, SIGTERM, end of the script) has been
+// made; it stays raised and the break handler runs again at every pump.
+bool quitRequested();
+// Ends the program now: runs the exit routines, then exits with this status.
+[[noreturn]] void exitProgram(int status);
+
+// ---------------------------------------------------------------------------
+// Time. The programmable interval timer runs at 1,193,182 Hz. Channel 0 drives
+// the timer interrupt: the handler runs on the main thread inside pump(), once
+// per count input clocks (count 0 = 65,536), computed from the total elapsed
+// time so that it never drifts. A handler is never re-entered.
+constexpr uint32_t kPitHz = 1193182;
+void setTimerInterrupt(uint32_t count, void (*handler)());
+// The BIOS tick count 0040:006C, advancing at 18.2065 Hz whatever the hook.
+uint32_t* biosTickCount();
+// Elapsed machine time in PIT input clocks.
+uint64_t elapsedClocks();
+
+// The pump: every wait or spin loop of the game calls it. Runs the timer
+// interrupts that are due, handles window and input events, presents the screen
+// when it changed. In real time it sleeps up to about 1 ms when nothing is due;
+// in virtual time it advances the clock by a fixed step.
+void pump();
+// Marks the coming pump as a wait for the player (a dialog, a screen waiting for
+// a click, a console read): the headless script feeds its next input only there.
+void waitingForInput();
+
+// ---------------------------------------------------------------------------
+// Speaker: port 61h bits 0 (timer 2 gate) and 1 (speaker data), timer channel 2
+// (mode byte on port 43h, count low then high on port 42h). Every write is
+// time-stamped and rendered as sound.
+uint8_t readPort61();
+void writePort61(uint8_t value);
+void writePitMode(uint8_t value);       // port 43h
+void writePitChannel2(uint8_t value);   // port 42h
+
+// The noise timer: while active, channel 0 runs at 1,193,182 / 1,008 Hz and the
+// speaker gets a new random pitch in the band low..high Hz on every interrupt
+// (rendered in audio time); handler runs on every 32nd interrupt, about 36.99 Hz.
+void startNoiseTimer(uint16_t lowHz, uint16_t highHz, void (*handler)());
+void setNoiseBand(uint16_t lowHz, uint16_t highHz);
+void stopNoiseTimer();
+bool noiseTimerActive();
+
+// ---------------------------------------------------------------------------
+// Game port 201h, joystick A and B. Reads the four axes as the one-shot timing
+// loop with the given idle-loop delay measures them (0-255, 255 when an axis does
+// not answer) and the port byte after them (buttons in bits 4-7, 0 = pressed).
+struct GamePortReading {
+  uint8_t axis[4];  // A-X, A-Y, B-X, B-Y
+  uint8_t portByte;
+};
+GamePortReading readGamePort(uint16_t sampleDelay);
+
+// ---------------------------------------------------------------------------
+// Mouse driver (interrupt 33h).
+bool mouseDriverPresent();                 // vector test and function 0
+void mouseMotion(int16_t* dx, int16_t* dy);  // function 11: counts since last call
+uint16_t mouseButtons();                   // function 5: bit 0 left button (held, or
+                                           // pressed since the last call)
+// The game uses the mouse as its pointing device: the desktop captures it.
+void setMouseInUse(bool inUse);
+
+// ---------------------------------------------------------------------------
+// Data files. Names are given as the game has them ("pak\LOGO.pak"): backslashes
+// are path separators below the data directory and letter case is found whatever
+// it is on disk. Returns nullptr with errno set when the file cannot be opened.
+FILE* openDataFile(const char* dosName, const char* mode);
+// Host path for a name, for writing new files (the directory must exist).
+void dataFilePath(const char* dosName, char* out, int capacity);
+void setDataDirectory(const char* directory);
+
+}  // namespace platform
