@@ -52,3 +52,9 @@ void requestQuit();
 bool takeScreenChanged();
 
 }  // namespace platform
+
+namespace platform {
+// Power-on state of the machine model (screen, video, keyboard, timer, speaker,
+// break and quit requests); the back end stays installed.
+void resetMachine();
+}  // namespace platform

@@ -35,6 +35,8 @@ void installNoiseTimer(uint16_t lowHz, uint16_t highHz);
 void shiftNoiseBand(int16_t dLow, int16_t dHigh);
 void removeNoiseTimer();
 bool noiseTimerActive();
+// The noise band now in force (after the shifts).
+void noiseBand(uint16_t* lowHz, uint16_t* highHz);
 
 // Tests: back to the state at program start.
 void resetTimerForTests();

@@ -1,0 +1,73 @@
+// Data files named the DOS way ("pak\LOGO.pak") below the data directory. Each
+// path component is matched without regard to letter case, so the game runs from
+// a case-sensitive file system whatever case the files have on disk.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+std::string dataDirectory = ".";
+
+std::vector<std::string> splitDosName(const char* dosName) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = dosName; *p; ++p) {
+    if (*p == '\\' || *p == '/') {
+      if (!part.empty() && part != ".") parts.push_back(part);
+      part.clear();
+    } else {
+      part += *p;
+    }
+  }
+  if (!part.empty() && part != ".") parts.push_back(part);
+  return parts;
+}
+
+// The entry of directory whose name equals wanted, ignoring case (exact first).
+std::string findEntry(const std::string& directory, const std::string& wanted) {
+  struct stat info;
+  if (stat((directory + "/" + wanted).c_str(), &info) == 0) return wanted;
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return wanted;
+  std::vector<std::string> matches;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) matches.push_back(entry->d_name);
+  }
+  closedir(dir);
+  if (matches.empty()) return wanted;
+  std::sort(matches.begin(), matches.end());  // the same choice on every run
+  return matches.front();
+}
+
+std::string hostPath(const char* dosName) {
+  std::string path = dataDirectory;
+  for (const std::string& part : splitDosName(dosName)) {
+    path += "/" + findEntry(path, part);
+  }
+  return path;
+}
+}  // namespace
+
+void setDataDirectory(const char* directory) { dataDirectory = directory && *directory ? directory : "."; }
+
+FILE* openDataFile(const char* dosName, const char* mode) {
+  std::string path = hostPath(dosName);
+  return std::fopen(path.c_str(), mode);
+}
+
+void dataFilePath(const char* dosName, char* out, int capacity) {
+  std::string path = hostPath(dosName);
+  std::snprintf(out, capacity, "%s", path.c_str());
+}
+
+}  // namespace platform

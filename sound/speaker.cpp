@@ -1,0 +1,71 @@
+// The PC speaker through timer channel 2 and port 61h: the note player and the
+// noise loop of timed bursts.
+#include "sound/speaker.h"
+
+#include "flow/state.h"
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "sound/timer.h"
+
+uint16_t bandTop = 20000;
+uint16_t bandBottom = 100;
+uint16_t noiseState = 0;
+uint16_t requestTop = 0;
+uint16_t requestBottom = 0;
+
+void playNote(int16_t divisor, int16_t command) {
+  uint16_t count = uint16_t(divisor);
+  switch (command) {
+    case 1:
+      platform::writePort61(platform::readPort61() | 0x03);
+      squareWaveMode();
+      writeDivisor(count);
+      return;
+    case 2:
+      writeDivisor(count);
+      return;
+    case 3:
+      platform::writePort61(platform::readPort61() & ~0x03);
+      return;
+    default:
+      platform::fatalMessage("Bad command in playNote: %i\n", command);
+  }
+}
+
+uint16_t toneDivisor(uint16_t hz) { return hz < 19 ? 0 : uint16_t(1193182u / hz); }
+
+uint16_t nextNoise() {
+  uint16_t sum = uint16_t(noiseState + 0x9248);
+  noiseState = uint16_t((sum >> 3) | (sum << 13));
+  return noiseState;
+}
+
+uint16_t bandPick(uint16_t r) {
+  uint32_t range = uint16_t(bandTop - bandBottom);
+  return uint16_t(bandBottom + ((range * r) >> 16));
+}
+
+void gateOn() { platform::writePort61(platform::readPort61() | 0x03); }
+void gateOff() { platform::writePort61(platform::readPort61() & ~0x03); }
+
+void writeDivisor(uint16_t divisor) {
+  platform::writePitChannel2(uint8_t(divisor));
+  platform::writePitChannel2(uint8_t(divisor >> 8));
+}
+
+void squareWaveMode() { platform::writePitMode(0xB6); }
+
+void noiseUntilDone() {
+  bandTop = requestTop;
+  bandBottom = requestBottom;
+  squareWaveMode();
+  noiseState = 0;
+  gateOn();
+  do {
+    writeDivisor(toneDivisor(bandPick(nextNoise())));
+    // The loop runs as fast as the machine allows; the pump lets the tick end it.
+    if (quitFlag || toneDone) break;
+    platform::pump();
+  } while (!quitFlag && !toneDone);
+  gateOff();
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/gameport.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+uint8_t pixelAt(int x, int y) {
+  uint8_t b = platform::screen[(y & 1) * 8192 + (y >> 1) * 80 + (x >> 2)];
+  return (b >> (6 - 2 * (x & 3))) & 3;
+}
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::headless::startForTests(); }
+};
+
+TEST_F(MachineTest, ConsoleDrawsInColourThreeAndWrapsAtFortyColumns) {
+  platform::setVideoMode(4);
+  platform::setCursor(3, 38);
+  platform::consoleWrite("AB");
+  EXPECT_EQ(platform::cursorRow(), 4);
+  EXPECT_EQ(platform::cursorColumn(), 0);
+  // 'A' in the BIOS font has its top row 0x30: pixels 2 and 3 of the cell lit.
+  int x = 38 * 8, y = 3 * 8;
+  EXPECT_EQ(pixelAt(x + 2, y), 3);
+  EXPECT_EQ(pixelAt(x + 0, y), 0);
+  platform::consoleWrite("x\n");
+  EXPECT_EQ(platform::cursorRow(), 5);
+  EXPECT_EQ(platform::cursorColumn(), 0);
+}
+
+TEST_F(MachineTest, ConsoleScrollsAtTheBottomAndUsesTheGlyphTableAbove127) {
+  platform::setVideoMode(4);
+  uint8_t table[1024] = {};
+  std::memset(table + (219 - 128) * 8, 0xFF, 8);  // a full block
+  platform::setGlyphTable(table);
+  platform::setCursor(24, 0);
+  platform::consolePutChar(char(219));
+  EXPECT_EQ(pixelAt(0, 199), 3);
+  platform::consoleWrite("\n");
+  EXPECT_EQ(platform::cursorRow(), 24);
+  EXPECT_EQ(pixelAt(0, 191), 3);  // moved up one row
+  EXPECT_EQ(pixelAt(0, 199), 0);
+  platform::setGlyphTable(nullptr);
+  platform::setCursor(0, 0);
+  platform::consolePutChar(char(219));
+  EXPECT_EQ(pixelAt(0, 0), 0);  // no table: blank
+}
+
+TEST_F(MachineTest, KeypadFollowsTheEmulatedNumLock) {
+  platform::setKeyboardFlags(0x20);
+  platform::headless::pressKey("kp8");
+  EXPECT_EQ(platform::biosReadKey(), (72 << 8) | '8');
+  platform::setKeyboardFlags(0);
+  platform::headless::pressKey("kp8");
+  EXPECT_EQ(platform::biosReadKey(), 72 << 8);
+  platform::headless::pressKey("up");
+  EXPECT_EQ(platform::biosReadKey(), 72 << 8);
+  platform::headless::pressKey("Y");
+  EXPECT_EQ(platform::biosReadKey() & 0xFF, 'Y');
+}
+
+TEST_F(MachineTest, KeyBufferHoldsFifteenKeys) {
+  for (int i = 0; i < 20; ++i) platform::headless::pressKey("a");
+  int n = 0;
+  while (platform::biosKeyWaiting()) {
+    platform::biosReadKey();
+    ++n;
+  }
+  EXPECT_EQ(n, 15);
+}
+
+TEST_F(MachineTest, LineInputEchoesAndHandlesBackspace) {
+  platform::setVideoMode(4);
+  for (const char* k : {"4", "2", "x", "backspace", "7", "enter"}) platform::headless::pressKey(k);
+  char line[16];
+  platform::consoleReadLine(line, sizeof line);
+  EXPECT_STREQ(line, "427");
+  EXPECT_EQ(platform::cursorRow(), 1);
+}
+
+TEST_F(MachineTest, BreakRequestReachesTheHandlerAtTheNextDosCall) {
+  static int calls;
+  calls = 0;
+  platform::setBreakHandler([] { ++calls; });
+  platform::requestBreak();
+  EXPECT_EQ(calls, 0);
+  platform::dosKeyWaiting();
+  EXPECT_EQ(calls, 1);
+  platform::dosKeyWaiting();
+  EXPECT_EQ(calls, 1);  // once per press
+  platform::requestQuit();
+  platform::pump();
+  platform::pump();
+  EXPECT_EQ(calls, 3);  // a quit stays raised
+}
+
+TEST_F(MachineTest, CrtRegisterTwoShiftsThePicture) {
+  platform::setVideoMode(4);
+  platform::setPalette(1);
+  platform::setBackground(0);
+  platform::screen[0] = 0xC0;  // pixel (0,0) colour 3
+  std::vector<uint32_t> rgb(320 * 200);
+  platform::renderRgb(rgb.data());
+  EXPECT_EQ(rgb[0], 0xFFFFFFu);
+  platform::writeCrtRegister(2, 44);
+  platform::renderRgb(rgb.data());
+  EXPECT_EQ(rgb[0], 0u);
+  EXPECT_EQ(rgb[8], 0xFFFFFFu);
+}
+
+TEST_F(MachineTest, PaletteAndIntensityColours) {
+  struct Case { uint8_t palette, background; int pixel; uint32_t rgb; } cases[] = {
+      {1, 0, 1, 0x00AAAA}, {1, 0, 3, 0xAAAAAA}, {1, 0x10, 2, 0xFF55FF}, {0, 0, 3, 0xAA5500},
+      {0, 0x10, 1, 0x55FF55}, {0, 1, 0, 0x0000AA}, {1, 0x19, 0, 0x5555FF}};
+  for (auto c : cases) {
+    platform::setPalette(c.palette);
+    platform::setBackground(c.background);
+    EXPECT_EQ(platform::pixelColour(c.pixel), c.rgb) << int(c.palette) << " " << int(c.background) << " " << c.pixel;
+  }
+}
+
+TEST(DataFiles, NamesAreFoundWhateverTheirCase) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kestrel_data_" + std::to_string(getpid()));
+  fs::create_directories(dir / "PAK");
+  std::ofstream(dir / "PAK" / "Logo.PAK") << "x";
+  platform::setDataDirectory(dir.c_str());
+  FILE* f = platform::openDataFile("pak\\LOGO.pak", "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(platform::openDataFile("pak\\missing.pak", "rb"), nullptr);
+  platform::setDataDirectory(".");
+  fs::remove_all(dir);
+}
+
+TEST(GamePort, CalibrationFindsADelayWithTheCentreBelow125) {
+  platform::StickInput stick{true, 0, 0, false};
+  int delay = 1;
+  platform::GamePortReading r{};
+  for (; delay < 100; ++delay) {
+    r = platform::sampleGamePort(stick, uint16_t(delay));
+    if (r.axis[0] < 125 && r.axis[1] < 125) break;
+  }
+  ASSERT_LT(delay, 100);
+  EXPECT_GE(r.axis[0] / 5, 1);               // a usable dead zone
+  EXPECT_EQ(r.portByte & 0xF0, 0xF0);        // no button pressed
+  // Full deflection reads beyond the dead zone on both sides.
+  int centre = r.axis[0], dead = centre / 5;
+  stick.x = 1;
+  EXPECT_GT(platform::sampleGamePort(stick, uint16_t(delay)).axis[0], centre + dead);
+  stick.x = -1;
+  EXPECT_LT(platform::sampleGamePort(stick, uint16_t(delay)).axis[0], centre - dead);
+  stick.fire = true;
+  EXPECT_EQ(platform::sampleGamePort(stick, uint16_t(delay)).portByte & 0x10, 0);
+}
+
+TEST(GamePort, NoJoystickNeverAnswers) {
+  platform::StickInput none{false, 0, 0, false};
+  for (uint16_t delay : {1, 50, 65534}) {
+    auto r = platform::sampleGamePort(none, delay);
+    EXPECT_EQ(r.axis[0], 255);
+    EXPECT_EQ(r.axis[1], 255);
+  }
+}
+
+}  // namespace

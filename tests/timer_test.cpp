@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "flow/state.h"
+#include "platform/fatal.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "sound/speaker.h"
+#include "sound/timer.h"
+
+namespace {
+
+class TimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::headless::startForTests();
+    resetTimerForTests();
+    quitFlag = 0;
+  }
+};
+
+// Runs pumps until the machine has run for the given PIT clocks.
+void runClocks(uint64_t clocks) {
+  uint64_t until = platform::elapsedClocks() + clocks;
+  while (platform::elapsedClocks() < until) platform::pump();
+}
+
+TEST_F(TimerTest, StandardHookRunsTheCallbackAt36HzAndTheClockAtHalfThat) {
+  installTicker();
+  EXPECT_EQ(clockSource, &clockTicks);
+  runClocks(uint64_t(platform::kPitHz) * 100);  // 100 s
+  // 1,193,182 / 32,768 = 36.4129 callbacks a second.
+  EXPECT_NEAR(double(fastTicks) / 100.0, 36.4129, 0.02);
+  EXPECT_NEAR(double(clockTicks), double(fastTicks) / 2, 1.0);
+  // The BIOS time of day keeps its own pace meanwhile.
+  EXPECT_NEAR(double(*platform::biosTickCount()) / 100.0, 18.2065, 0.02);
+}
+
+TEST_F(TimerTest, ClockReadsTheBiosCountUntilTheHookIsIn) {
+  runClocks(65536 * 5 + 10);
+  EXPECT_TRUE(clockIsValid());
+  EXPECT_EQ(readClock(), 5u);
+  installTicker();
+  EXPECT_EQ(readClock(), 0u);
+  removeTicker();
+  EXPECT_EQ(clockSource, &clockTicks);  // stays on the game's clock for good
+}
+
+TEST_F(TimerTest, OnlyTheLastOfThreeKeysBetweenTwoClockTicksIsKept) {
+  installTicker();
+  platform::headless::pressKey("a");
+  platform::headless::pressKey("b");
+  platform::headless::pressKey("c");
+  uint32_t start = clockTicks;
+  while (clockTicks == start) platform::pump();
+  EXPECT_EQ(keyReady, 1);
+  EXPECT_EQ(lastKey & 0xFF, 'c');
+  EXPECT_FALSE(platform::biosKeyWaiting());
+}
+
+TEST_F(TimerTest, NoiseBurstOfFourFastTicksEndsFourCallbacksLater) {
+  installTicker();
+  uint32_t start = fastTicks;
+  noiseBurst(500, 2000, 4);
+  EXPECT_EQ(fastTicks - start, 4u);
+  EXPECT_EQ(toneDone, 1);
+  EXPECT_EQ(platform::readPort61() & 3, 0);  // the noise always ends with the gate off
+}
+
+TEST_F(TimerTest, NoiseBurstEndsAtOnceWhenQuitIsRaised) {
+  installTicker();
+  quitFlag = 1;
+  uint32_t start = fastTicks;
+  noiseBurst(500, 2000, 100);
+  EXPECT_EQ(fastTicks, start);
+}
+
+TEST_F(TimerTest, NoiseTimerKeepsTheCallbackNearItsRateAndShiftsItsBand) {
+  installTicker();
+  removeTicker();
+  installNoiseTimer(500, 12000);
+  EXPECT_TRUE(noiseTimerActive());
+  shiftNoiseBand(100, -1000);
+  uint16_t low, high;
+  noiseBand(&low, &high);
+  EXPECT_EQ(low, 600);
+  EXPECT_EQ(high, 11000);
+  uint32_t start = fastTicks;
+  runClocks(uint64_t(platform::kPitHz) * 10);
+  EXPECT_NEAR(double(fastTicks - start) / 10.0, 36.99, 0.05);
+  removeNoiseTimer();
+  EXPECT_FALSE(noiseTimerActive());
+  installTicker();
+  EXPECT_EQ(timerInstalled, 1);
+}
+
+TEST_F(TimerTest, InstallingTheTickerWhileTheNoiseTimerRunsIsAnAssertion) {
+  EXPECT_EXIT(
+      {
+        installNoiseTimer(500, 12000);
+        installTicker();
+      },
+      ::testing::ExitedWithCode(1), "Assertion failed: file battle, line");
+}
+
+TEST_F(TimerTest, ExitRoutinesTakeTheHookOut) {
+  installTicker();
+  EXPECT_EQ(timerInstalled, 1);
+  platform::runExitRoutines();
+  EXPECT_EQ(timerInstalled, 0);
+}
+
+TEST(Speaker, NoiseGeneratorFromStateZero) {
+  noiseState = 0;
+  const uint16_t expected[] = {0x1249, 0x3492, 0x58DB, 0x7D64, 0x81F5};
+  for (uint16_t value : expected) EXPECT_EQ(nextNoise(), value);
+}
+
+TEST(Speaker, ToneDivisor) {
+  struct Case { uint16_t hz, divisor; } cases[] = {{0, 0}, {18, 0}, {19, 62799}, {1000, 1193}, {5936, 201}};
+  for (auto c : cases) EXPECT_EQ(toneDivisor(c.hz), c.divisor) << c.hz;
+}
+
+TEST(Speaker, BandPickStaysInTheBand) {
+  bandBottom = 700;
+  bandTop = 700;
+  EXPECT_EQ(bandPick(0xFFFF), 700);
+  bandBottom = 500;
+  bandTop = 2000;
+  EXPECT_EQ(bandPick(0), 500);
+  EXPECT_EQ(bandPick(0xFFFF), 500 + (1500u * 0xFFFF >> 16));
+  EXPECT_LT(bandPick(0xFFFF), 2000);
+}
+
+TEST(Speaker, BadCommandStopsTheProgram) {
+  platform::headless::startForTests();
+  EXPECT_EXIT(playNote(100, 4), ::testing::ExitedWithCode(1), "");
+  testing::internal::CaptureStdout();
+  EXPECT_EXIT(
+      {
+        playNote(100, 0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  testing::internal::GetCapturedStdout();
+}
+
+TEST(Speaker, PlayNoteDrivesGateAndChannelTwo) {
+  platform::headless::startForTests();
+  playNote(201, 1);
+  EXPECT_EQ(platform::readPort61() & 3, 3);
+  playNote(142, 2);
+  EXPECT_EQ(platform::readPort61() & 3, 3);
+  playNote(0, 3);
+  EXPECT_EQ(platform::readPort61() & 3, 0);
+}
+
+}  // namespace
