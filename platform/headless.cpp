@@ -22,6 +22,8 @@ namespace {
 // A run blocked on the player for this long (virtual) is abandoned as with quit.
 constexpr uint64_t kSettleGiveUpClocks = uint64_t(kPitHz) * 3600;
 constexpr int kSampleRate = 48000;
+// Marks a queued line as one typed character, taken literally (even '#').
+constexpr char kTypedKey = '\x01';
 
 struct Input {
   int16_t mouseDx = 0, mouseDy = 0;
@@ -120,7 +122,7 @@ bool isInputCommand(const std::string& command) {
 void runInputCommand(const std::string& command, const std::string& rest) {
   std::istringstream args(rest);
   if (command == "key") {
-    pressNamedKey(trim(rest));
+    pressNamedKey(rest.size() == 1 ? rest : trim(rest));
   } else if (command == "mouse") {
     int dx = 0, dy = 0;
     args >> dx >> dy;
@@ -139,8 +141,13 @@ void runInputCommand(const std::string& command, const std::string& rest) {
 // Feeds the script. Input goes in only while the game waits for the player and
 // has taken everything given before, one input per pump.
 void runScript(bool waiting) {
-  if (!script.active) return;
   bool ready = waiting && inputConsumed();
+  if (!script.active) {
+    // No script, or one used up: nothing more will come, so a wait for the
+    // player ends the run as a quit does.
+    if (ready) requestQuit();
+    return;
+  }
   while (true) {
     if (script.waitUntil) {
       if (virtualNow < script.waitUntil) return;
@@ -155,9 +162,11 @@ void runScript(bool waiting) {
     }
     std::string line = script.lines.front();
     size_t hash = line.find('#');
-    std::string text = line;
     std::string command, rest;
-    {
+    if (!line.empty() && line[0] == kTypedKey) {
+      command = "key";
+      rest = line.substr(1);
+    } else {
       std::string head = trim(hash == std::string::npos ? line : line.substr(0, hash));
       size_t space = head.find_first_of(" \t");
       command = head.substr(0, space);
@@ -190,8 +199,7 @@ void runScript(bool waiting) {
     if (command == "type") {
       // One key per character, each delivered as its own input.
       for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
-        std::string ch(1, *it);
-        script.lines.push_front(std::string("key ") + (ch == " " ? "space" : ch));
+        script.lines.push_front(std::string(1, kTypedKey) + (*it == ' ' ? std::string("space") : std::string(1, *it)));
       }
       continue;
     }

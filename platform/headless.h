@@ -18,7 +18,8 @@ struct Options {
 // Installs the headless back end, with the machine reset to its power-on state
 // (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off).
 void start(const Options& options);
-// Tests: start() with default options, no script, and the exit routines cleared.
+// Tests: start() with default options and the exit routines cleared. Input comes
+// from the test; once it is all taken, a wait for the player ends as with quit.
 void startForTests();
 
 // Script text, one command a line (the same language as --script files).

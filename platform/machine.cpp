@@ -397,6 +397,7 @@ void pump() {
   bool waiting = waitingNow;
   waitingNow = false;
   currentBackend.pumpEvents(timer.handler ? timer.nextDue : now + 65536, waiting);
+  updateBiosTicks(currentBackend.now());
 }
 
 // ---------------------------------------------------------------------------

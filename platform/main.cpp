@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     options.fullscreen = fullscreen;
     if (!platform::sdl::start(options)) return 1;
 #else
+    (void)scale;
+    (void)fullscreen;
     std::fprintf(stderr, "kestrel: built without the desktop; use --headless\n");
     return 1;
 #endif

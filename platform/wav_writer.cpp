@@ -6,6 +6,11 @@
 namespace platform {
 
 namespace {
+
+constexpr uint32_t kHeaderBytes = 44;
+// The RIFF sizes are 32-bit: stop short of them rather than write a broken file.
+constexpr uint32_t kMaxSamples = (0xFFFFFFFFu - kHeaderBytes) / 2;
+
 void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
@@ -13,8 +18,9 @@ void put16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
-void writeHeader(WavWriter& wav) {
-  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+
+bool writeHeader(WavWriter& wav) {
+  uint8_t h[kHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   uint32_t dataBytes = wav.samples * 2;
   put32(h + 4, 36 + dataBytes);
   put32(h + 16, 16);
@@ -24,12 +30,16 @@ void writeHeader(WavWriter& wav) {
   put32(h + 28, uint32_t(wav.sampleRate) * 2);
   put16(h + 32, 2);
   put16(h + 34, 16);
-  h[36] = 'd'; h[37] = 'a'; h[38] = 't'; h[39] = 'a';
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
   put32(h + 40, dataBytes);
-  std::fseek(wav.file, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, wav.file);
-  std::fseek(wav.file, 0, SEEK_END);
+  if (std::fseek(wav.file, 0, SEEK_SET) != 0) return false;
+  bool ok = std::fwrite(h, 1, sizeof h, wav.file) == sizeof h;
+  return std::fseek(wav.file, 0, SEEK_END) == 0 && ok;
 }
+
 }  // namespace
 
 bool wavWriterOpen(WavWriter& wav, const char* path, int sampleRate) {
@@ -37,19 +47,32 @@ bool wavWriterOpen(WavWriter& wav, const char* path, int sampleRate) {
   wav.samples = 0;
   wav.sampleRate = sampleRate;
   if (!wav.file) return false;
-  writeHeader(wav);
+  if (!writeHeader(wav)) {
+    std::fclose(wav.file);
+    wav.file = nullptr;
+    return false;
+  }
   return true;
 }
 
 void wavWriterAppend(WavWriter& wav, const float* samples, size_t count) {
   if (!wav.file) return;
-  for (size_t i = 0; i < count; ++i) {
-    float s = std::clamp(samples[i], -1.0f, 1.0f);
-    int16_t v = int16_t(std::lround(s * 32767.0f));
-    uint8_t b[2] = {uint8_t(v), uint8_t(uint16_t(v) >> 8)};
-    std::fwrite(b, 1, 2, wav.file);
+  uint8_t bytes[2048];
+  size_t done = 0;
+  count = std::min<size_t>(count, kMaxSamples - wav.samples);
+  while (done < count) {
+    size_t n = std::min(count - done, sizeof bytes / 2);
+    for (size_t i = 0; i < n; ++i) {
+      float s = std::clamp(samples[done + i], -1.0f, 1.0f);
+      if (std::isnan(s)) s = 0;
+      put16(bytes + 2 * i, uint16_t(int16_t(std::lround(s * 32767.0f))));
+    }
+    size_t written = std::fwrite(bytes, 2, n, wav.file);
+    // Count only what reached the file, so the header never claims more.
+    wav.samples += uint32_t(written);
+    if (written != n) return;
+    done += n;
   }
-  wav.samples += uint32_t(count);
 }
 
 void wavWriterClose(WavWriter& wav) {

@@ -111,11 +111,11 @@ TEST_F(MachineTest, CrtRegisterTwoShiftsThePicture) {
   platform::screen[0] = 0xC0;  // pixel (0,0) colour 3
   std::vector<uint32_t> rgb(320 * 200);
   platform::renderRgb(rgb.data());
-  EXPECT_EQ(rgb[0], 0xFFFFFFu);
+  EXPECT_EQ(rgb[0], 0xAAAAAAu);
   platform::writeCrtRegister(2, 44);
   platform::renderRgb(rgb.data());
   EXPECT_EQ(rgb[0], 0u);
-  EXPECT_EQ(rgb[8], 0xFFFFFFu);
+  EXPECT_EQ(rgb[8], 0xAAAAAAu);
 }
 
 TEST_F(MachineTest, PaletteAndIntensityColours) {

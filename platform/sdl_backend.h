@@ -1,0 +1,18 @@
+// The desktop back end: an SDL2 window that presents the screen, the keyboard,
+// mouse and joystick as the machine's devices, and the speaker through SDL audio.
+// Only the kestrel executable links it; nothing outside platform/sdl_* sees SDL.
+#pragma once
+
+namespace platform::sdl {
+
+struct DesktopOptions {
+  int scale = 0;  // window size in multiples of 320 x 240; 0 = the largest that fits
+  bool fullscreen = false;
+};
+
+// Opens the window (and the audio device when there is one) and installs the
+// desktop as the machine's back end, in real time. False, with a message on the
+// standard error stream, when no window can be opened.
+bool start(const DesktopOptions& options);
+
+}  // namespace platform::sdl

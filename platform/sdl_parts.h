@@ -1,0 +1,39 @@
+// The pieces of the desktop back end, shared among platform/sdl_*.cpp only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/sdl_backend.h"
+
+namespace platform::sdl {
+
+// Window and presentation (sdl_video.cpp).
+bool videoOpen(const DesktopOptions& options);
+void videoClose();
+void videoHandleEvent(const SDL_Event& event);
+void videoToggleFullscreen();
+// Presents the screen when it changed (or the window needs it), at most about 60
+// times a second; never waits for the display.
+void videoPresentIfDue(uint64_t now);
+bool videoHasFocus();
+
+// Keyboard, mouse and joystick (sdl_input.cpp).
+void inputOpen();
+void inputClose();
+void inputHandleEvent(const SDL_Event& event);
+bool inputMousePresent();
+void inputMouseMotion(int16_t* dx, int16_t* dy);
+bool inputMouseButton();
+void inputMouseInUse(bool inUse);
+void inputFocusChanged(bool focused);
+bool inputJoystick(float* x, float* y, bool* fire);
+
+// Sound (sdl_audio.cpp). Without a device the speaker is silent.
+void audioOpen();
+void audioClose();
+void audioSpeakerEvent(const SpeakerEvent& event);
+
+}  // namespace platform::sdl
