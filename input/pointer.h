@@ -34,3 +34,7 @@ void drawPointerArrow();
 int16_t pollPointer(int16_t active, int16_t wait);
 uint8_t hitAKey();
 void numLockToggle();
+
+// Tests: every value of this module back to its state at program start (the
+// device menu runs again at the next pollPointer).
+void resetPointerForTests();

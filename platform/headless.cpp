@@ -33,6 +33,7 @@ struct Input {
   float stickX = 0, stickY = 0;
   bool fire = false;
   bool joystickPresent = true;
+  bool mouseInUse = false;
 };
 
 struct Script {
@@ -260,7 +261,7 @@ Backend makeBackend() {
     input.mousePressLatched = false;
     return pressed;
   };
-  b.mouseInUse = [](bool) {};
+  b.mouseInUse = [](bool inUse) { input.mouseInUse = inUse; };
   b.joystick = [](float* x, float* y, bool* fire) {
     *x = input.stickX;
     *y = input.stickY;
@@ -339,6 +340,7 @@ void setStick(float x, float y) {
 void setFire(bool down) { input.fire = down; }
 void setMouseConnected(bool present) { input.mousePresent = present; }
 void setJoystickConnected(bool present) { input.joystickPresent = present; }
+bool mouseInUse() { return input.mouseInUse; }
 
 void advanceTicks(uint32_t ticks) {
   uint64_t until = virtualNow + uint64_t(ticks) * 65536;

@@ -36,6 +36,8 @@ void setStick(float x, float y);           // -1..1, 0 0 centred
 void setFire(bool down);
 void setMouseConnected(bool present);
 void setJoystickConnected(bool present);
+// Whether the game has said it uses the mouse (the desktop captures it then).
+bool mouseInUse();
 
 // Runs pumps until n clock ticks of 18.2 Hz have passed in virtual time.
 void advanceTicks(uint32_t ticks);

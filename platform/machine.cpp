@@ -115,6 +115,7 @@ void updateBiosTicks(uint64_t now) { biosTicks = uint32_t((now - biosTickBase) /
 
 void drawConsoleGlyph(uint8_t code) {
   if (video.mode != 4 && video.mode != 5) return;
+  if (video.row < 0 || video.row > 24 || video.column < 0 || video.column > 39) return;
   const uint8_t* rows = code < 128 ? biosFont[code] : (video.glyphs ? video.glyphs + (code - 128) * 8 : nullptr);
   for (int r = 0; r < 8; ++r) {
     uint8_t bits = rows ? rows[r] : 0;
@@ -144,9 +145,11 @@ void scrollConsoleUp() {
 void consoleLineFeed() {
   if (video.row < 24) {
     ++video.row;
-  } else if (video.mode == 4 || video.mode == 5) {
-    scrollConsoleUp();
+    return;
   }
+  // A cursor put below the last row (drawText can leave it there) comes back to it.
+  video.row = 24;
+  if (video.mode == 4 || video.mode == 5) scrollConsoleUp();
 }
 
 bool keypadNumLock() { return keyboard.flags & 0x20; }
@@ -265,6 +268,8 @@ void consolePutChar(char ch) {
       video.column = 0;
       return;
     default:
+      if (video.row > 24) consoleLineFeed();
+      if (video.column > 39) video.column = 39;
       drawConsoleGlyph(c);
       if (++video.column >= 40) {
         video.column = 0;

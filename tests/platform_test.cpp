@@ -174,3 +174,16 @@ TEST(GamePort, NoJoystickNeverAnswers) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MachineTest, ConsoleBelowTheLastRowScrollsInsteadOfWritingPastTheScreen) {
+  platform::setVideoMode(4);
+  platform::setCursor(25, 0);
+  platform::consoleWrite("Z");
+  EXPECT_EQ(platform::cursorRow(), 24);
+  EXPECT_EQ(platform::cursorColumn(), 1);
+  platform::setCursor(25, 3);
+  platform::consoleWrite("\n");
+  EXPECT_EQ(platform::cursorRow(), 24);
+}
+}  // namespace

@@ -1,0 +1,207 @@
+// The modal dialog box: a framed message wrapped into lines of 35 characters,
+// a row of framed buttons below it, and the pointer confined to that row until
+// a button is clicked.
+#include "dialog/dialog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "battle/sound_cues.h"
+#include "dialog/texts.h"
+#include "flow/state.h"
+#include "graphics/fastfont.h"
+#include "graphics/picdraw.h"
+#include "graphics/sprites.h"
+#include "input/pointer.h"
+#include "platform/fatal.h"
+
+namespace {
+constexpr const char* kSourceName = "dialog";
+
+constexpr int kBoxWidth = 39;     // text columns 0-38
+constexpr int kInnerWidth = 37;   // between the two double bars
+constexpr int kLineText = 35;     // message characters of one line
+constexpr int kMaxButtons = 6;
+constexpr int kMessageCapacity = 500;
+constexpr int kFirstRow = 6;
+constexpr int16_t kCloseWaitTicks = 9;
+
+// Code page 437 frame characters.
+constexpr char kDoubleTopLeft = char(201), kDoubleTopRight = char(187);
+constexpr char kDoubleBottomLeft = char(200), kDoubleBottomRight = char(188);
+constexpr char kDoubleHorizontal = char(205), kDoubleVertical = char(186);
+constexpr char kTopLeft = char(218), kTopRight = char(191);
+constexpr char kBottomLeft = char(192), kBottomRight = char(217);
+constexpr char kHorizontal = char(196), kVertical = char(179);
+
+// One line of the box: the two outer characters around 37 of the filler.
+void makeBoxLine(char* line, char left, char filler, char right) {
+  line[0] = left;
+  std::memset(line + 1, filler, kInnerWidth);
+  line[kBoxWidth - 1] = right;
+  line[kBoxWidth] = 0;
+}
+
+void drawBoxLine(char left, char filler, char right) {
+  char line[kBoxWidth + 1];
+  makeBoxLine(line, left, filler, right);
+  drawText(line);
+}
+
+// A message line given by its start and length (it is not terminated there).
+void drawMessagePart(const char* start, size_t length) {
+  char line[kLineText + 2];
+  if (length > kLineText + 1) length = kLineText + 1;  // still over the limit
+  std::memcpy(line, start, length);
+  line[length] = 0;
+  drawMessageLine(line);
+}
+}  // namespace
+
+int16_t dialogRow = 0;
+int16_t dialogSavesScreen = 1;
+
+void drawMessageLine(const char* text) {
+  size_t length = std::strlen(text);
+  GAME_ASSERT(length <= size_t(kLineText));
+  char line[kBoxWidth + 1];
+  makeBoxLine(line, kDoubleVertical, ' ', kDoubleVertical);
+  std::memcpy(line + 2, text, length);
+  drawText(line);
+  ++dialogRow;
+}
+
+void wrapMessage(const char* text) {
+  // The line being filled is text[start, pos): line breaks end it, and a 36th
+  // character breaks it at its last space.
+  size_t start = 0, pos = 0;
+  while (text[pos] != 0) {
+    if (text[pos] == '\n') {
+      drawMessagePart(text + start, pos - start);
+      start = ++pos;
+      continue;
+    }
+    ++pos;
+    if (pos - start == kLineText + 1) {
+      size_t space = pos;
+      while (space > start && text[space - 1] != ' ') --space;
+      GAME_ASSERT(space > start);  // a word of 36 characters or more
+      --space;
+      drawMessagePart(text + start, space - start);
+      pos = space + 1;
+      while (text[pos] == ' ') ++pos;
+      start = pos;
+    }
+  }
+  if (pos > start) drawMessagePart(text + start, pos - start);
+  drawMessageLine("");
+}
+
+int16_t drawButtonRow(Region* rectangles, const char* rowText) {
+  size_t length = std::strlen(rowText);
+  GAME_ASSERT(length <= size_t(kLineText));
+  char lineA[kBoxWidth + 1], lineB[kBoxWidth + 1], lineC[kBoxWidth + 1];
+  makeBoxLine(lineA, kDoubleVertical, ' ', kDoubleVertical);
+  makeBoxLine(lineB, kDoubleVertical, ' ', kDoubleVertical);
+  makeBoxLine(lineC, kDoubleVertical, ' ', kDoubleVertical);
+  int16_t count = 0;
+  int i = 0;
+  while (rowText[i] != 0) {
+    if (rowText[i] == ' ') {
+      ++i;
+      continue;
+    }
+    int s = i;
+    while (rowText[i] != 0 && rowText[i] != ' ') ++i;
+    int e = i;
+    GAME_ASSERT(s >= 1 && s <= 34);
+    GAME_ASSERT(e <= 38);
+    GAME_ASSERT(count < kMaxButtons);
+    // A later button's left edge overwrites the earlier one's right edge where
+    // two labels are one space apart.
+    lineA[s + 1] = kTopLeft;
+    lineB[s + 1] = kVertical;
+    lineC[s + 1] = kBottomLeft;
+    for (int column = s + 2; column <= e + 1; ++column) {
+      lineA[column] = kHorizontal;
+      lineB[column] = rowText[column - 2];
+      lineC[column] = kHorizontal;
+    }
+    lineA[e + 2] = kTopRight;
+    lineB[e + 2] = kVertical;
+    lineC[e + 2] = kBottomRight;
+    Region& button = rectangles[count++];
+    button.top = int16_t(8 * dialogRow);
+    button.left = int16_t(2 * s + 2);
+    button.bottom = int16_t(8 * dialogRow + 22);
+    button.right = int16_t(2 * e + 5);
+    GAME_ASSERT(button.bottom >= button.top && button.right >= button.left);
+  }
+  dialogRow = int16_t(dialogRow + 3);
+  drawText(lineA);
+  drawText(lineB);
+  drawText(lineC);
+  return count;
+}
+
+int16_t showDialog(int16_t n, ...) {
+  GAME_ASSERT(n >= 0 && n < kDialogCount);
+  int16_t wasVisible = pointerVisible;
+  int16_t oldX = pointerX, oldY = pointerY;
+  Region oldClip = pointerClip;
+  hidePointer();
+  if (dialogSavesScreen == 1) swapScreen();
+
+  setTextCursor(kFirstRow, 0);
+  dialogRow = kFirstRow;
+  drawBoxLine(kDoubleTopLeft, kDoubleHorizontal, kDoubleTopRight);
+  ++dialogRow;
+
+  // Bounded, so that no argument writes past the buffer before the check.
+  char message[kMessageCapacity];
+  va_list args;
+  va_start(args, n);
+  int length = std::vsnprintf(message, sizeof message, dialogMessage(n), args);
+  va_end(args);
+  GAME_ASSERT(length >= 0 && length < kMessageCapacity);
+  wrapMessage(message);
+
+  Region buttons[kMaxButtons];
+  int16_t count = drawButtonRow(buttons, dialogButtons(n));
+  drawBoxLine(kDoubleVertical, ' ', kDoubleVertical);
+  drawBoxLine(kDoubleBottomLeft, kDoubleHorizontal, kDoubleBottomRight);
+  GAME_ASSERT(count >= 1 && count <= kMaxButtons);
+
+  Region row = {buttons[0].top, buttons[0].left, buttons[count - 1].bottom, buttons[count - 1].right};
+  GAME_ASSERT(row.bottom >= row.top && row.right >= row.left);
+  setPointerClip(row);
+  showPointer(oldX, oldY);
+
+  int16_t chosen = -1;
+  while (chosen < 0) {
+    pollPointer(1, 1);
+    for (int16_t i = 0; i < count; ++i) {
+      // A quit request takes the first button tested, wherever the pointer is.
+      if (pointInRegion(buttons[i]) || quitFlag) {
+        chosen = i;
+        break;
+      }
+    }
+  }
+
+  hidePointer();
+  click();
+  if (dialogSavesScreen == 1) swapScreen();
+  setPointerClip(oldClip);
+  if (wasVisible) {
+    showPointer(oldX, oldY);
+  } else {
+    // A hidden pointer keeps its place too, not the button row's.
+    pointerX = oldX;
+    pointerY = oldY;
+  }
+  setTextCursor(0, 0);
+  waitTicks(kCloseWaitTicks);
+  return chosen;
+}

@@ -1,0 +1,437 @@
+// The pointer arrow, drawn straight into screen memory over a save-under, and
+// the three pointing devices behind pollPointer: keypad, joystick and mouse.
+#include "input/pointer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "dialog/dialog.h"
+#include "flow/state.h"
+#include "graphics/fastfont.h"
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "sound/timer.h"
+
+namespace {
+constexpr const char* kSourceName = "pointer";
+
+constexpr int kArrowRows = 12;
+constexpr int kArrowBytes = 3;
+constexpr int kOddBank = 8192;
+
+// Each screen byte under the arrow becomes (screen | or) & ~and.
+constexpr uint8_t kArrowOr[kArrowRows][kArrowBytes] = {
+    {0x0C, 0x00, 0x00}, {0x03, 0x00, 0x00}, {0x3C, 0xC0, 0x00}, {0xCF, 0x30, 0x00},
+    {0x33, 0xCC, 0x00}, {0x0C, 0xF3, 0xFF}, {0x03, 0x3C, 0x03}, {0x00, 0xC0, 0x3C},
+    {0x03, 0xC0, 0x30}, {0x03, 0x0F, 0x0C}, {0x03, 0x30, 0xFC}, {0x03, 0xC0, 0x00}};
+constexpr uint8_t kArrowAnd[kArrowRows][kArrowBytes] = {
+    {0xF0, 0x00, 0x00}, {0xFC, 0x00, 0x00}, {0xC3, 0x00, 0x00}, {0x30, 0xC0, 0x00},
+    {0x06, 0x60, 0x00}, {0x03, 0x0C, 0x00}, {0x00, 0xC3, 0xF8}, {0x00, 0x3F, 0xC0},
+    {0x00, 0x3F, 0xC0}, {0x00, 0xF0, 0xF0}, {0x00, 0xC0, 0x00}, {0x00, 0x00, 0x00}};
+
+uint8_t saveUnder[kArrowRows][kArrowBytes];
+
+constexpr int kMouseDivisor = 20;
+constexpr int kStepColumns = 3;
+constexpr int kStepLines = 6;
+constexpr uint32_t kRepeatDelay = 18;  // clock ticks before a held button repeats
+constexpr uint8_t kNumLockBit = 0x20;
+constexpr uint8_t kButtonBits = 0xF0;  // game port buttons, 0 = pressed
+constexpr int kLineCapacity = 80;
+
+// Screen memory offset of arrow row k at the current position.
+int arrowRowOffset(int k) {
+  int offset = (pointerY / 2 + k / 2) * 80 + pointerX;
+  return (k & 1) ? offset + kOddBank : offset;
+}
+
+// A pointer position never leaves the screen, whatever the clip held.
+bool rowOnScreen(int offset) { return offset >= 0 && offset + kArrowBytes <= platform::kScreenBytes; }
+
+uint32_t checkedClock() {
+  GAME_ASSERT(clockIsValid());
+  return readClock();
+}
+
+// Clock values are compared as signed 32-bit numbers, so a wrap does not stall.
+bool clockIsPast(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) > 0; }
+
+// ---------------------------------------------------------------------------
+// Console input of the menu and the joystick question.
+
+bool readNumber(int* number) {
+  char line[kLineCapacity];
+  platform::consoleReadLine(line, sizeof line);
+  return std::sscanf(line, "%d", number) == 1;
+}
+
+bool readWord(char* word) {
+  char line[kLineCapacity];
+  platform::consoleReadLine(line, sizeof line);
+  return std::sscanf(line, "%79s", word) == 1;
+}
+
+// ---------------------------------------------------------------------------
+// The joystick.
+
+void readJoystick(uint16_t delay) {
+  if (delay != 0) sampleDelay = int16_t(delay);
+  platform::GamePortReading reading = platform::readGamePort(uint16_t(sampleDelay));
+  joystickState.axisAX = reading.axis[0];
+  joystickState.axisAY = reading.axis[1];
+  joystickState.axisBX = reading.axis[2];
+  joystickState.axisBY = reading.axis[3];
+  joystickState.portByte = reading.portByte;
+}
+
+int16_t calibrateJoystick() {
+  // The slowest sampling pace at which a centred stick still reads below 125
+  // leaves room on both sides of the centre.
+  uint32_t found = 0;
+  for (uint32_t d = 1; d <= 65534; ++d) {
+    readJoystick(uint16_t(d));
+    if (joystickState.axisAX < 125 && joystickState.axisAY < 125) {
+      found = d;
+      break;
+    }
+  }
+  if (found == 0) {
+    platform::consoleWrite("\nJoystick #1 is not responding!\n");
+    return 0;
+  }
+  joystickState.centreX = joystickState.axisAX;
+  joystickState.centreY = joystickState.axisAY;
+  joystickState.deadZone = int16_t(joystickState.centreX / 5);
+  if (joystickState.deadZone == 0) return 0;
+  platform::consolePrintf("Joystick calibrated at %x\n", unsigned(found));
+  platform::consolePrintf("Center points at: %i %i\n", joystickState.centreX, joystickState.centreY);
+  if ((joystickState.portByte & kButtonBits) != kButtonBits) {
+    platform::consoleWrite("\nJoystick buttons are not responding!\n");
+    return 0;
+  }
+  return 1;
+}
+
+int16_t askForJoystick() {
+  joystickState.calibrated = 0;
+  for (;;) {
+    platform::consoleWrite("Do you have and want to use a joystick?\n");
+    char word[kLineCapacity];
+    if (!readWord(word)) continue;  // an empty line answers nothing: ask again
+    if (word[0] != 'y' && word[0] != 'Y') return 0;
+    platform::consoleWrite("Be sure your joystick is installed\nin port 1 and is centered.\n");
+    platform::consoleWrite("Hit a key when you are\n");
+    platform::consoleWrite("ready for me to calibrate it!\n");
+    platform::dosReadKey();
+    platform::consoleWrite("Ok - now calibrating joystick!\n");
+    joystickState.calibrated = calibrateJoystick();
+    if (joystickState.calibrated) return 1;
+    platform::consoleWrite("\n\nDrat! I was unable to calibrate it.\n");
+    platform::consoleWrite("Be sure it's plugged into port #1,\n");
+    platform::consoleWrite("centered and you are not touching it.\n\n");
+    platform::consoleWrite("Also if your computer has multiple\n");
+    platform::consoleWrite("speeds, try different speeds!\n");
+    hitAKey();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The device menu, run by the first pollPointer.
+
+void chooseDevice() {
+  deviceChosen = 1;
+  do {
+    bool mousePresent = platform::mouseDriverPresent();
+    useMouse = mousePresent ? 1 : 0;
+    useKeypad = 0;
+    useJoystick = 0;
+    drawText(" * Pointing device Selection Menu *");
+    drawText("            Version 1.1\n");
+    drawText(" 1) Keyboard cursor keys");
+    drawText(" 2) Joystick");
+    if (mousePresent) drawText(" 3) Mouse");
+    drawText("\nSelection? ");
+    int choice = 0;
+    if (!readNumber(&choice)) choice = 0;  // not a number: the menu comes again
+    switch (choice) {
+      case 1:
+        platform::consoleWrite("To use the keyboard to move the cursor\n");
+        platform::consoleWrite("simply use the numeric keypad! Use the\n");
+        platform::consoleWrite("  5  key to emulate a button press!\n\n");
+        hitAKey();
+        useKeypad = 1;
+        useMouse = 0;
+        break;
+      case 2:
+        useMouse = 0;
+        useJoystick = askForJoystick();
+        break;
+      case 3:
+        platform::consoleWrite(mousePresent ? "Mouse driver found!\n" : "Mouse driver not found!\n");
+        break;
+      default:
+        useMouse = 0;
+        break;
+    }
+  } while (!useKeypad && !useJoystick && !useMouse);
+  if (useMouse) platform::setMouseInUse(true);
+}
+
+// ---------------------------------------------------------------------------
+// One reading of the chosen device.
+
+struct DeviceReading {
+  int16_t button = 0;
+  int dx = 0, dy = 0;  // the mouse gives whole steps, the others -1, 0 or +1
+};
+
+// The mouse: counts collect until they make a step of 20; the remainder of a
+// step is dropped.
+int mouseStep(int16_t* accumulator) {
+  if (std::abs(int(*accumulator)) < kMouseDivisor) return 0;
+  int step = *accumulator / kMouseDivisor;
+  *accumulator = 0;
+  return step;
+}
+
+void readMouse(DeviceReading* reading) {
+  int16_t countX = 0, countY = 0;
+  platform::mouseMotion(&countX, &countY);
+  mouseAccX = int16_t(mouseAccX + countX);
+  mouseAccY = int16_t(mouseAccY + countY);
+  reading->button = int16_t(platform::mouseButtons() & 1);
+  reading->dx = mouseStep(&mouseAccX);
+  reading->dy = mouseStep(&mouseAccY);
+}
+
+int stickDirection(uint8_t axis, int16_t centre, int16_t deadZone) {
+  if (axis > centre + deadZone) return 1;
+  if (axis < centre - deadZone) return -1;
+  return 0;
+}
+
+void readStick(DeviceReading* reading) {
+  readJoystick(0);
+  reading->button = (joystickState.portByte & kButtonBits) != kButtonBits ? 1 : 0;
+  reading->dx = stickDirection(joystickState.axisAX, joystickState.centreX, joystickState.deadZone);
+  reading->dy = stickDirection(joystickState.axisAY, joystickState.centreY, joystickState.deadZone);
+}
+
+// The key captured by the timer tick: its character, or its scan code for a key
+// without one (which also flips Num Lock).
+uint8_t takeKeypadKey(bool* scanCodeOnly) {
+  while (!keyReady && !quitFlag) {
+    platform::dosKeyWaiting();
+    platform::waitingForInput();
+    platform::pump();
+  }
+  uint16_t key = lastKey;
+  uint8_t result = uint8_t(key & 0xFF);
+  *scanCodeOnly = result == 0;
+  if (*scanCodeOnly) {
+    result = uint8_t(key >> 8);
+    numLockToggle();
+  }
+  keyReady = 0;
+  return result;
+}
+
+void readKeypad(DeviceReading* reading) {
+  if (!keyReady) return;
+  bool scanCodeOnly = false;
+  uint8_t key = takeKeypadKey(&scanCodeOnly);
+  xStepPhase = 0;
+  int dx = 0, dy = 0;
+  switch (key) {
+    case '7': dx = -1; dy = -1; break;
+    case '8': case 72: dy = -1; break;
+    case '9': dx = 1; dy = -1; break;
+    case '4': case 75: dx = -1; break;
+    case '6': case 77: dx = 1; break;
+    case '1': dx = -1; dy = 1; break;
+    case '2': case 80: dy = 1; break;
+    case '3': dx = 1; dy = 1; break;
+    default:
+      // With Num Lock off the keypad's diagonals come as bare scan codes (Home,
+      // PgUp, End, PgDn); they move like their digits instead of clicking.
+      if (scanCodeOnly && key == 71) { dx = -1; dy = -1; break; }
+      if (scanCodeOnly && key == 73) { dx = 1; dy = -1; break; }
+      if (scanCodeOnly && key == 79) { dx = -1; dy = 1; break; }
+      if (scanCodeOnly && key == 81) { dx = 1; dy = 1; break; }
+      reading->button = 1;
+      break;
+  }
+  reading->dx = dx;
+  reading->dy = dy;
+}
+
+int16_t pollOnce() {
+  DeviceReading reading;
+  if (useMouse) {
+    readMouse(&reading);
+  } else if (useJoystick) {
+    readStick(&reading);
+  } else if (useKeypad) {
+    readKeypad(&reading);
+  }
+  if (reading.dx != 0 || reading.dy != 0) {
+    // Horizontal steps come on every other moving poll only.
+    int stepX = xStepPhase == 0 ? kStepColumns * reading.dx : 0;
+    if (--xStepPhase < 0) xStepPhase = 1;
+    // An upward step of -7 rounds up to 6 lines, as the downward 6 does.
+    int stepY = kStepLines * reading.dy - (reading.dy < 0 ? 1 : 0);
+    movePointer(int16_t(stepX), int16_t(stepY));
+  }
+  return reading.button;
+}
+
+void waitOneClockTick() {
+  uint32_t start = checkedClock();
+  while (checkedClock() == start && !quitFlag) {
+    platform::dosKeyWaiting();
+    platform::waitingForInput();
+    platform::pump();
+  }
+}
+
+}  // namespace
+
+int16_t pointerX = 0;
+int16_t pointerY = 0;
+int16_t pointerVisible = 0;
+int16_t useKeypad = 0, useJoystick = 0, useMouse = 0;
+int16_t deviceChosen = 0;
+JoystickState joystickState = {};
+int16_t sampleDelay = 1;
+int16_t mouseAccX = 0, mouseAccY = 0;
+int16_t xStepPhase = 0;
+int16_t repeatArmed = 0;
+uint32_t repeatDeadline = 0;
+int16_t numLockPhase = 1, numLockHooked = 0;
+
+void savePointerUnder() {
+  for (int k = 0; k < kArrowRows; ++k) {
+    int offset = arrowRowOffset(k);
+    if (!rowOnScreen(offset)) continue;
+    for (int b = 0; b < kArrowBytes; ++b) saveUnder[k][b] = platform::screen[offset + b];
+  }
+}
+
+void restorePointerUnder() {
+  for (int k = 0; k < kArrowRows; ++k) {
+    int offset = arrowRowOffset(k);
+    if (!rowOnScreen(offset)) continue;
+    for (int b = 0; b < kArrowBytes; ++b) platform::screen[offset + b] = saveUnder[k][b];
+  }
+}
+
+void drawPointerArrow() {
+  for (int k = 0; k < kArrowRows; ++k) {
+    int offset = arrowRowOffset(k);
+    if (!rowOnScreen(offset)) continue;
+    for (int b = 0; b < kArrowBytes; ++b) {
+      uint8_t& cell = platform::screen[offset + b];
+      cell = uint8_t((cell | kArrowOr[k][b]) & ~kArrowAnd[k][b]);
+    }
+  }
+}
+
+void clampPointer() {
+  if (pointerX < pointerClip.left) pointerX = pointerClip.left;
+  if (pointerX > pointerClip.right) pointerX = pointerClip.right;
+  if (pointerY < pointerClip.top) pointerY = pointerClip.top;
+  if (pointerY > pointerClip.bottom) pointerY = pointerClip.bottom;
+  // An odd line goes to the next even one (it may pass an odd clip bottom by one).
+  pointerY = int16_t((pointerY + 1) / 2 * 2);
+}
+
+void showPointer(int16_t x, int16_t y) {
+  if (pointerVisible) hidePointer();
+  pointerVisible = 1;
+  pointerX = x;
+  pointerY = y;
+  clampPointer();
+  savePointerUnder();
+  drawPointerArrow();
+}
+
+void hidePointer() {
+  if (pointerVisible) restorePointerUnder();
+  pointerVisible = 0;
+}
+
+void movePointer(int16_t dx, int16_t dy) {
+  if (pointerVisible) restorePointerUnder();
+  pointerX = int16_t(pointerX + dx);
+  pointerY = int16_t(pointerY + dy);
+  clampPointer();
+  if (pointerVisible) {
+    savePointerUnder();
+    drawPointerArrow();
+  }
+}
+
+int16_t pollPointer(int16_t active, int16_t wait) {
+  if (!deviceChosen) chooseDevice();
+  if (!active || !pointerVisible) {
+    repeatArmed = 0;
+    return 0;
+  }
+  int16_t button = 0;
+  for (;;) {
+    button = pollOnce();
+    if (!wait || button) break;
+    waitOneClockTick();
+    if (quitFlag) break;
+  }
+  if (wait) {
+    repeatArmed = 0;
+    return button;
+  }
+  // One poll per pass of the caller's loop: a held button reports once, then
+  // again only after a second, then on every poll.
+  if (!button) {
+    repeatArmed = 0;
+    return 0;
+  }
+  uint32_t now = checkedClock();
+  if (!repeatArmed) {
+    repeatArmed = 1;
+    repeatDeadline = now + kRepeatDelay;
+    return 1;
+  }
+  return clockIsPast(now, repeatDeadline) ? 1 : 0;
+}
+
+uint8_t hitAKey() {
+  while (platform::dosKeyWaiting()) platform::dosReadKey();
+  drawText(" Hit a key to continue.");
+  return platform::dosReadKey();
+}
+
+void numLockToggle() {
+  if (!numLockHooked) {
+    // Runs once more at exit, putting the Num Lock state back in step.
+    numLockHooked = 1;
+    platform::atProgramExit(numLockToggle);
+  }
+  uint8_t flags = platform::keyboardFlags();
+  flags = numLockPhase ? uint8_t(flags & ~kNumLockBit) : uint8_t(flags | kNumLockBit);
+  platform::setKeyboardFlags(flags);
+  numLockPhase = numLockPhase ? 0 : 1;
+}
+
+void resetPointerForTests() {
+  pointerX = pointerY = 0;
+  pointerVisible = 0;
+  useKeypad = useJoystick = useMouse = 0;
+  deviceChosen = 0;
+  joystickState = {};
+  sampleDelay = 1;
+  mouseAccX = mouseAccY = 0;
+  xStepPhase = 0;
+  repeatArmed = 0;
+  repeatDeadline = 0;
+  numLockPhase = 1;
+  numLockHooked = 0;
+}
