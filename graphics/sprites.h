@@ -36,3 +36,6 @@ void drawSprite(Sprite* sprite, int16_t x, int16_t y);
 void hideSprite(Sprite* sprite);
 void loadAllSprites();
 void waitTicks(int16_t n);
+
+// Tests: release the game's sprites and allow loadAllSprites to run again.
+void forgetSpritesForTests();

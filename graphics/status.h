@@ -15,3 +15,6 @@ void drawGunCell(int16_t gun, uint8_t colour);
 void drawGunNumber(int16_t gun, int16_t lit);
 void drawResultWord(int16_t first);
 void drawBattleKindWord(int16_t first);
+
+// Tests: make the next panel glyph load the font file again.
+void forgetPanelFontForTests();

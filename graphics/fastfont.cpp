@@ -1,0 +1,73 @@
+// The fast font and text drawing at the text cursor.
+#include "graphics/fastfont.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/fatal.h"
+#include "platform/platform.h"
+
+static constexpr const char* kSourceName = "fastfont";
+
+namespace {
+
+constexpr int kFontBytes = 4096;
+constexpr int kGlyphBytes = 16;
+constexpr int kRows = 25;
+constexpr int kColumns = 40;
+constexpr int kBankOffset = 8192;
+constexpr int kLineBytes = 80;
+
+// Each glyph row is the two screen bytes of that row, ready to copy.
+uint8_t fastFont[kFontBytes];
+bool fastFontLoaded = false;
+
+void loadFastFont() {
+  FILE* file = platform::openDataFile("pak\\fastfont.fnt", "rb");
+  if (!file) GAME_BUGOUT();
+  errno = 0;
+  if (std::fread(fastFont, kFontBytes, 1, file) != 1) GAME_BUGOUT();
+  std::fclose(file);
+  fastFontLoaded = true;
+}
+
+}  // namespace
+
+void setTextCursor(int16_t row, int16_t column) { platform::setCursor(row, column); }
+
+void getTextCursor(int16_t* row, int16_t* column) {
+  *row = int16_t(platform::cursorRow());
+  *column = int16_t(platform::cursorColumn());
+}
+
+void drawFastGlyph(uint8_t code, int16_t row, int16_t column) {
+  if (!fastFontLoaded) loadFastFont();
+  // Callers keep text on the 40 x 25 grid; a cell off it is not drawn.
+  if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
+  const uint8_t* glyph = fastFont + code * kGlyphBytes;
+  int offset = row * 320 + column * 2;
+  for (int r = 0; r < 8; ++r) {
+    uint8_t* target = platform::screen + (r & 1) * kBankOffset + offset + (r >> 1) * kLineBytes;
+    target[0] = glyph[2 * r];
+    target[1] = glyph[2 * r + 1];
+  }
+}
+
+void drawText(const char* text) {
+  int16_t row, column;
+  getTextCursor(&row, &column);
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') {
+      column = 0;
+      ++row;
+      setTextCursor(row, column);
+    } else {
+      drawFastGlyph(uint8_t(*p), row, column);
+      ++column;
+    }
+  }
+  setTextCursor(row >= 24 ? row : int16_t(row + 1), 0);
+}
+
+void forgetFastFontForTests() { fastFontLoaded = false; }

@@ -1,0 +1,233 @@
+// Screen memory, picture files and their run-length decoder, the screen save and
+// the battle band scroll.
+#include "graphics/picdraw.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fatal.h"
+#include "platform/platform.h"
+
+static constexpr const char* kSourceName = "picdraw";
+
+uint8_t pictureBuffer[kPictureBufferSize];
+
+namespace {
+
+constexpr int kBankOffset = 8192;
+constexpr int kLineBytes = 80;
+constexpr int kHeaderBytes = 16;
+constexpr int kFilePrefixBytes = 7;
+
+// Picture cache: each entry is one block laid out as the name (30 bytes,
+// zero-terminated), the 16-bit length n, then the n bytes of picture data.
+constexpr int kCacheCapacity = 100;
+constexpr int kCacheNameBytes = 30;
+constexpr int kCacheDataOffset = kCacheNameBytes + 2;
+uint8_t* pictureCache[kCacheCapacity];
+int cacheCount = 0;
+bool cachingOff = false;
+
+uint8_t screenSave[platform::kScreenBytes];
+bool screenSaved = false;
+
+uint16_t readWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+bool sameNameIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 'a' + 'A');
+    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 'a' + 'A');
+    if (ca != cb) return false;
+    if (ca == 0) return true;
+  }
+}
+
+uint16_t cachedLength(const uint8_t* entry) { return readWord(entry + kCacheNameBytes); }
+
+void addToCache(const char* name, const uint8_t* data, int length) {
+  // The game shows 17 pictures; past the table's end a picture simply stays
+  // uncached rather than overrunning it.
+  if (cachingOff || cacheCount >= kCacheCapacity) return;
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(size_t(length) + kCacheDataOffset + 2));
+  if (!block) {
+    cachingOff = true;
+    return;
+  }
+  GAME_ASSERT(std::strlen(name) < size_t(kCacheNameBytes));
+  std::memset(block, 0, kCacheNameBytes);
+  std::memcpy(block, name, std::strlen(name));
+  block[kCacheNameBytes] = uint8_t(length);
+  block[kCacheNameBytes + 1] = uint8_t(length >> 8);
+  std::memcpy(block + kCacheDataOffset, data, size_t(length));
+  pictureCache[cacheCount++] = block;
+}
+
+// A picture is damaged when its header is incomplete or its end mark lies past
+// the end of the file: the decoder would otherwise unpack whatever an earlier
+// picture left in the buffer.
+bool pictureIsComplete(const uint8_t* buffer, int stored) {
+  int dataBytes = stored - 1;  // without the end-of-file byte
+  if (dataBytes < kHeaderBytes) return false;
+  int fileLength = dataBytes + kFilePrefixBytes;
+  uint16_t countLimit = uint16_t(readWord(buffer) - 8);
+  return countLimit <= fileLength - 8;
+}
+
+// Writes of the decoder, kept inside screen memory whatever the header says.
+inline void putScreenByte(int offset, uint8_t value) {
+  if (offset >= 0 && offset < platform::kScreenBytes) platform::screen[offset] = value;
+}
+
+// One stored pixel byte p0 p1 p2 p3 as the screen bytes p0 p0 p1 p1 and p2 p2 p3 p3.
+inline uint16_t widenPixels(uint8_t b) {
+  uint16_t result = 0;
+  for (int pixel = 0; pixel < 4; ++pixel) {
+    unsigned value = (b >> (6 - 2 * pixel)) & 3;
+    result = uint16_t(result | (value << 2 | value) << (12 - 4 * pixel));
+  }
+  return result;
+}
+
+struct Unpacker {
+  int start, last, width;
+  bool wide;
+  int w;
+  int room;
+  bool oddBank = false;
+  bool full = false;
+
+  void output(uint8_t b) {
+    if (room <= 0) {
+      w += kLineBytes - width;
+      room = width;
+      if (!oddBank && w >= last) {
+        w = start + kBankOffset;
+        oddBank = true;
+      }
+      if (oddBank && w >= last + kBankOffset) {
+        full = true;
+        return;
+      }
+    }
+    if (wide) {
+      uint16_t pair = widenPixels(b);
+      putScreenByte(w, uint8_t(pair >> 8));
+      putScreenByte(w + 1, uint8_t(pair));
+      w += 2;
+      room -= 2;
+    } else {
+      putScreenByte(w, b);
+      w += 1;
+      room -= 1;
+    }
+  }
+};
+
+}  // namespace
+
+void loadPicture(uint8_t* buffer, const char* path, int capacity) {
+  const char* name = path[0] == '.' && path[1] ? path + 2 : path;
+  GAME_ASSERT(capacity > 0);
+  GAME_ASSERT(cacheCount <= kCacheCapacity);
+  for (int i = 0; i < cacheCount; ++i) {
+    const uint8_t* entry = pictureCache[i];
+    if (!sameNameIgnoringCase(reinterpret_cast<const char*>(entry), name)) continue;
+    uint16_t length = cachedLength(entry);
+    GAME_ASSERT(length < kPictureBufferSize && length <= capacity);
+    std::memcpy(buffer, entry + kCacheDataOffset, length);
+    return;
+  }
+
+  FILE* file = platform::openDataFile(name, "rb");
+  if (!file) platform::fatalMessage("unable to open file: %s\n", name);
+  for (int i = 0; i < kFilePrefixBytes; ++i) std::fgetc(file);
+  int stored = 0;
+  for (;;) {
+    int c = std::fgetc(file);
+    buffer[stored++] = uint8_t(c);  // the read that meets the end stores 0xFF too
+    GAME_ASSERT(stored < capacity);
+    if (std::ferror(file)) {
+      std::fclose(file);
+      platform::fatalMessage("error reading file: %s\n:", name);
+    }
+    if (c == EOF) break;
+  }
+  std::fclose(file);
+  if (!pictureIsComplete(buffer, stored)) platform::fatalMessage("error reading file: %s\n:", name);
+  addToCache(name, buffer, stored);
+}
+
+void showPicture(const uint8_t* buffer) { showPicture(buffer, kPictureBufferSize); }
+
+void showPicture(const uint8_t* buffer, int size) {
+  if (size < kHeaderBytes) return;
+  platform::setBackground(buffer[2]);
+  platform::setPalette(buffer[4]);
+
+  Unpacker out;
+  out.start = readWord(buffer + 8);
+  out.last = readWord(buffer + 10);
+  out.width = int16_t(readWord(buffer + 12));
+  out.wide = readWord(buffer + 6) != 0;
+  out.w = out.start;
+  out.room = out.width;
+  const uint16_t countLimit = uint16_t(readWord(buffer) - 8);
+
+  int r = kHeaderBytes;
+  while (!out.full && r < size) {
+    uint8_t c = buffer[r++];
+    if (r > countLimit) break;
+    if (c < 0x80) {
+      for (int i = 0; i <= c && r < size && !out.full; ++i) out.output(buffer[r++]);
+    } else {
+      if (r >= size) break;
+      uint8_t b = buffer[r];
+      for (int i = 0; i <= (c & 0x7F) && !out.full; ++i) out.output(b);
+      ++r;
+    }
+  }
+}
+
+void clearScreen(uint8_t value) { std::memset(platform::screen, value, platform::kScreenBytes); }
+
+void swapScreen() {
+  if (!screenSaved) {
+    std::memcpy(screenSave, platform::screen, platform::kScreenBytes);
+    screenSaved = true;
+  } else {
+    std::memcpy(platform::screen, screenSave, platform::kScreenBytes);
+    screenSaved = false;
+  }
+}
+
+namespace {
+// Screen lines 110-165: bank lines 55-82 of each bank, one run of bytes per bank.
+constexpr int kBandStart = 55 * kLineBytes;
+constexpr int kBandBytes = 28 * kLineBytes;
+constexpr int kBandShift = 2;
+}  // namespace
+
+void scrollBandLeft() {
+  for (int bank = 0; bank < 2; ++bank) {
+    uint8_t* band = platform::screen + bank * kBankOffset + kBandStart;
+    std::memmove(band, band + kBandShift, kBandBytes - kBandShift);
+  }
+}
+
+void scrollBandRight() {
+  for (int bank = 0; bank < 2; ++bank) {
+    uint8_t* band = platform::screen + bank * kBankOffset + kBandStart;
+    std::memmove(band + kBandShift, band, kBandBytes - kBandShift);
+  }
+}
+
+void forgetPicturesForTests() {
+  for (int i = 0; i < cacheCount; ++i) std::free(pictureCache[i]);
+  cacheCount = 0;
+  cachingOff = false;
+  screenSaved = false;
+}
+
+int pictureCacheEntries() { return cacheCount; }

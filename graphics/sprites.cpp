@@ -1,0 +1,333 @@
+// Sprite files and sprite drawing, and the tick wait.
+//
+// Sprite operations share pictureBuffer and the sprite records and are not
+// re-entrant. The battle's tick draws sprites from inside platform::pump(), and
+// nothing here pumps, so each operation runs to its end before the tick can.
+#include "graphics/sprites.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "flow/state.h"
+#include "graphics/picdraw.h"
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "sound/timer.h"
+
+static constexpr const char* kSourceName = "sprites";
+
+Sprite* shipSprites[3][2][3];
+Sprite* flameSprite;
+Sprite* goodDeckSprite;
+Sprite* badDeckSprite;
+Sprite* ballSprites[4];
+
+namespace {
+
+constexpr int kLineBytes = 80;
+constexpr int kScreenOddBank = 8192;
+constexpr int kBufferOddBank = kPictureBufferSize / 2;
+// Save-under sprites never refresh or show the last two screen lines.
+constexpr int kComposeBottom = 198;
+constexpr int kHeaderBytes = 28;
+constexpr int kMaxPlaneBytes = 16000;
+
+bool spritesLoaded = false;
+
+// The host has no small fixed heap; the check that guards one always passes.
+long heapBytesLeft() { return LONG_MAX; }
+
+void checkHeap() { GAME_ASSERT(heapBytesLeft() > 10); }
+
+void* allocateOrBugout(size_t bytes) {
+  void* block = std::malloc(bytes);
+  if (!block) GAME_BUGOUT();
+  checkHeap();
+  return block;
+}
+
+int16_t readWord(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+
+// Pixels p0 p1 p2 p3 become p3 p2 p1 p0.
+uint8_t reversePixels(uint8_t b) {
+  return uint8_t((b & 0x03) << 6 | (b & 0x0C) << 2 | (b & 0x30) >> 2 | (b & 0xC0) >> 6);
+}
+
+void mirrorPlane(const uint8_t* source, uint8_t* target, int width, int size) {
+  for (int line = 0; line + width <= size; line += width) {
+    for (int j = 0; j < width; ++j) target[line + width - 1 - j] = reversePixels(source[line + j]);
+  }
+}
+
+Sprite* cloneSprite(const Sprite* sprite) {
+  GAME_ASSERT(!sprite->keepSaveArea);
+  Sprite* copy = static_cast<Sprite*>(allocateOrBugout(sizeof(Sprite)));
+  *copy = *sprite;
+  copy->image = static_cast<uint8_t*>(allocateOrBugout(size_t(sprite->size)));
+  std::memcpy(copy->image, sprite->image, size_t(sprite->size));
+  copy->mask = nullptr;
+  if (sprite->kind == 0) {
+    GAME_ASSERT(sprite->mask != nullptr);
+    copy->mask = static_cast<uint8_t*>(allocateOrBugout(size_t(sprite->size)));
+    std::memcpy(copy->mask, sprite->mask, size_t(sprite->size));
+  }
+  copy->saveArea = nullptr;
+  copy->drawn = 0;
+  copy->keepSaveArea = 0;
+  return copy;
+}
+
+// Puts the background back under the old place, picks up the screen around it
+// and returns the rectangle that covers both the old place and the new one.
+Rect composeUnder(Sprite* sprite, int x, int y) {
+  GAME_ASSERT(sprite->saveUnder);
+  if (!sprite->saveArea && !sprite->keepSaveArea) {
+    sprite->saveArea = static_cast<uint8_t*>(allocateOrBugout(size_t(sprite->size)));
+    sprite->drawn = 0;
+  }
+  int top = y, left = x, bottom = y + sprite->height, right = x + sprite->width;
+  // Without an old place every line lies above it.
+  int oldTop = 9999, oldLeft = 0, oldBottom = 9999, oldRight = 0;
+  if (sprite->drawn) {
+    GAME_ASSERT(sprite->saveArea != nullptr);
+    oldTop = sprite->lastY;
+    oldLeft = sprite->lastX;
+    oldBottom = sprite->lastY + sprite->lastHeight;
+    oldRight = sprite->lastX + sprite->lastWidth;
+    if (oldTop < top) top = oldTop;
+    if (oldLeft < left) left = oldLeft;
+    if (oldBottom > bottom) bottom = oldBottom;
+    if (oldRight > right) right = oldRight;
+    const uint8_t* saved = sprite->saveArea;
+    for (int bank = 0; bank < 2; ++bank) {
+      for (int line = 0; line < sprite->lastHeight / 2; ++line) {
+        uint8_t* target = pictureBuffer + bank * kBufferOddBank + (sprite->lastY / 2 + line) * kLineBytes + sprite->lastX;
+        std::memcpy(target, saved, size_t(sprite->lastWidth));
+        saved += sprite->lastWidth;
+      }
+    }
+  }
+  if (right > kLineBytes) right = kLineBytes;
+  if (left < 0) left = 0;
+  if (bottom > kComposeBottom) bottom = kComposeBottom;
+  if (top < 0) top = 0;
+
+  for (int bank = 0; bank < 2; ++bank) {
+    for (int line = top; line < bottom; line += 2) {
+      int screenLine = line + bank;
+      bool lineOutside = screenLine < oldTop || screenLine >= oldBottom;
+      for (int column = left; column < right; ++column) {
+        if (lineOutside || column < oldLeft || column >= oldRight) {
+          pictureBuffer[bank * kBufferOddBank + (line >> 1) * kLineBytes + column] =
+              platform::screen[bank * kScreenOddBank + (line >> 1) * kLineBytes + column];
+        }
+      }
+    }
+  }
+  sprite->drawn = 0;
+  return Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+}
+
+void copyRectToScreen(const Rect& r) {
+  int lines = (r.bottom - r.top + 1) / 2;
+  int bytes = r.right - r.left;
+  if (lines <= 0 || bytes <= 0) return;
+  for (int bank = 0; bank < 2; ++bank) {
+    int start = (r.top / 2) * kLineBytes + r.left;
+    for (int line = 0; line < lines; ++line) {
+      int offset = start + line * kLineBytes;
+      std::memcpy(platform::screen + bank * kScreenOddBank + offset, pictureBuffer + bank * kBufferOddBank + offset,
+                  size_t(bytes));
+    }
+  }
+}
+
+void drawSpriteClipped(Sprite* sprite, int x, int y, int firstCol, int lastCol, int firstRow, int lastRow) {
+  Rect rect{};
+  if (sprite->saveUnder) rect = composeUnder(sprite, x, y);
+  const int width = sprite->width;
+  const int cols = lastCol - firstCol + 1;
+  const int rows = (lastRow - firstRow + 1) / 2 * 2;
+  if (sprite->kind == 0) GAME_ASSERT(sprite->mask != nullptr);
+  if (sprite->saveUnder) {
+    GAME_ASSERT(sprite->saveArea != nullptr);
+    sprite->lastWidth = int16_t(cols);
+    sprite->lastHeight = int16_t(rows);
+    sprite->lastX = int16_t(x);
+    sprite->lastY = int16_t(y);
+    sprite->drawn = 1;
+  }
+  GAME_ASSERT(0 <= firstCol && firstCol <= lastCol && lastCol < width);
+  GAME_ASSERT(0 <= firstRow && firstRow <= lastRow && lastRow < sprite->height);
+
+  int source = firstCol + (firstRow / 2) * width;
+  uint8_t* base = sprite->saveUnder ? pictureBuffer : platform::screen;
+  const int oddBank = sprite->saveUnder ? kBufferOddBank : kScreenOddBank;
+  uint8_t* saved = sprite->saveArea;
+  for (int bank = 0; bank < 2; ++bank) {
+    uint8_t* target = base + bank * oddBank + (y / 2) * kLineBytes + x;
+    for (int line = 0; line < rows / 2; ++line) {
+      if (sprite->saveUnder) {
+        std::memcpy(saved, target, size_t(cols));
+        saved += cols;
+      }
+      const uint8_t* image = sprite->image + source;
+      if (sprite->kind == 0) {
+        const uint8_t* mask = sprite->mask + source;
+        for (int i = 0; i < cols; ++i) target[i] = uint8_t((target[i] & mask[i]) | image[i]);
+      } else {
+        std::memcpy(target, image, size_t(cols));
+      }
+      source += width;
+      target += kLineBytes;
+    }
+    source += ((sprite->height - rows) / 2) * width;
+  }
+  if (sprite->saveUnder) copyRectToScreen(rect);
+}
+
+void shipSpriteName(char* name, int capacity, int i, int j) {
+  int length = std::snprintf(name, size_t(capacity), "pak\\ship%i%i.spr", i, j);
+  GAME_ASSERT(length == 14);
+}
+
+void freeSprite(Sprite*& sprite) {
+  if (!sprite) return;
+  std::free(sprite->image);
+  std::free(sprite->mask);
+  std::free(sprite->saveArea);
+  std::free(sprite);
+  sprite = nullptr;
+}
+
+}  // namespace
+
+Sprite* loadSprite(const char* path) {
+  FILE* file = platform::openDataFile(path, "rb");
+  if (!file) GAME_BUGOUT();
+  Sprite* sprite = static_cast<Sprite*>(allocateOrBugout(sizeof(Sprite)));
+  std::memset(sprite, 0, sizeof(Sprite));
+  uint8_t header[kHeaderBytes];
+  errno = 0;
+  if (std::fread(header, kHeaderBytes, 1, file) != 1) GAME_BUGOUT();
+  sprite->kind = readWord(header + 0);
+  sprite->saveUnder = readWord(header + 2);
+  sprite->height = readWord(header + 6);
+  sprite->width = readWord(header + 8);
+  sprite->size = readWord(header + 12);
+  GAME_ASSERT(sprite->size > 0 && sprite->size < kMaxPlaneBytes);
+  // Drawing and mirroring walk the planes line by line: a header whose size is
+  // not its width times its height would take them outside the planes.
+  GAME_ASSERT(sprite->kind == 0 || sprite->kind == 1);
+  GAME_ASSERT(sprite->width > 0 && sprite->height > 0 && sprite->width * sprite->height == sprite->size);
+
+  sprite->image = static_cast<uint8_t*>(allocateOrBugout(size_t(sprite->size)));
+  sprite->drawn = 0;
+  if (sprite->kind == 0) sprite->mask = static_cast<uint8_t*>(allocateOrBugout(size_t(sprite->size)));
+  sprite->keepSaveArea = 0;
+  sprite->saveArea = nullptr;
+
+  errno = 0;
+  if (std::fread(sprite->image, size_t(sprite->size), 1, file) != 1) GAME_BUGOUT();
+  if (sprite->kind == 0) {
+    GAME_ASSERT(sprite->mask != nullptr);
+    errno = 0;
+    if (std::fread(sprite->mask, size_t(sprite->size), 1, file) != 1) GAME_BUGOUT();
+  }
+  std::fclose(file);
+  return sprite;
+}
+
+Sprite* mirrorSprite(const Sprite* sprite) {
+  Sprite* copy = cloneSprite(sprite);
+  mirrorPlane(sprite->image, copy->image, sprite->width, sprite->size);
+  if (sprite->kind != 1 && sprite->mask) mirrorPlane(sprite->mask, copy->mask, sprite->width, sprite->size);
+  return copy;
+}
+
+void drawSprite(Sprite* sprite, int16_t x16, int16_t y16) {
+  GAME_ASSERT(sprite != nullptr);
+  int x = x16;
+  int y = y16 / 2 * 2;  // toward zero: -3 becomes -2
+  int firstCol = 0, lastCol = sprite->width - 1;
+  int firstRow = 0, lastRow = sprite->height - 1;
+  if (y < 0) {
+    firstRow = -y;
+    y = 0;
+  } else if (y > 199 - lastRow) {
+    lastRow = 199 - y;
+  }
+  if (x < 0) {
+    firstCol = -x;
+    x = 0;
+  } else if (x > 79 - lastCol) {
+    lastCol = 79 - x;
+  }
+  if (x > 79 || y > 198 || lastRow < firstRow || lastCol < firstCol) {
+    hideSprite(sprite);
+    return;
+  }
+  drawSpriteClipped(sprite, x, y, firstCol, lastCol, firstRow, lastRow);
+}
+
+void hideSprite(Sprite* sprite) {
+  GAME_ASSERT(sprite != nullptr);
+  if (sprite->drawn) {
+    GAME_ASSERT(sprite->saveArea != nullptr);
+    Rect rect = composeUnder(sprite, sprite->lastX, sprite->lastY);
+    copyRectToScreen(rect);
+  }
+  if (sprite->saveArea && !sprite->keepSaveArea) {
+    std::free(sprite->saveArea);
+    sprite->saveArea = nullptr;
+  }
+  sprite->drawn = 0;
+}
+
+void loadAllSprites() {
+  if (spritesLoaded) return;
+  spritesLoaded = true;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      char name[32];
+      shipSpriteName(name, sizeof name, i, j);
+      shipSprites[i][0][j] = loadSprite(name);
+      shipSprites[i][1][j] = mirrorSprite(shipSprites[i][0][j]);
+    }
+  }
+  flameSprite = loadSprite("pak\\flame.spr");
+  flameSprite->keepSaveArea = 1;
+  flameSprite->saveArea = static_cast<uint8_t*>(allocateOrBugout(size_t(flameSprite->size)));
+  flameSprite->drawn = 0;
+
+  goodDeckSprite = loadSprite("pak\\goodeck.spr");
+  badDeckSprite = loadSprite("pak\\badeck.spr");
+  GAME_ASSERT(!goodDeckSprite->saveUnder && !badDeckSprite->saveUnder);
+  GAME_ASSERT(goodDeckSprite->kind != 0 && badDeckSprite->kind != 0);
+
+  static const char* const kBallNames[4] = {"pak\\ball0.spr", "pak\\ball1.spr", "pak\\ball2.spr", "pak\\ball3.spr"};
+  for (int i = 0; i < 4; ++i) ballSprites[i] = loadSprite(kBallNames[i]);
+}
+
+void waitTicks(int16_t n) {
+  GAME_ASSERT(clockIsValid());
+  const int32_t until = int32_t(readClock() + uint32_t(int32_t(n)));
+  while (int32_t(readClock()) < until && !quitFlag) {
+    platform::dosKeyWaiting();
+    platform::pump();
+  }
+}
+
+void forgetSpritesForTests() {
+  for (auto& table : shipSprites)
+    for (auto& side : table)
+      for (Sprite*& sprite : side) freeSprite(sprite);
+  freeSprite(flameSprite);
+  freeSprite(goodDeckSprite);
+  freeSprite(badDeckSprite);
+  for (Sprite*& sprite : ballSprites) freeSprite(sprite);
+  spritesLoaded = false;
+}
