@@ -1,0 +1,76 @@
+// Shared set-up of the data-file tests: the build's own pak/ directory (beside
+// the test binary, where the build writes it), a headless machine, and access to
+// pixels of screen memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "graphics/fastfont.h"
+#include "graphics/picdraw.h"
+#include "graphics/sprites.h"
+#include "graphics/status.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace assets_test {
+
+namespace fs = std::filesystem;
+
+// The build directory: the test binary lives in it, beside kestrel and pak/.
+inline fs::path buildDirectory() {
+  std::error_code error;
+  fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (!error && fs::exists(exe.parent_path() / "pak")) return exe.parent_path();
+  return fs::current_path();
+}
+
+inline fs::path pakFile(const std::string& name) { return buildDirectory() / "pak" / name; }
+
+inline std::vector<uint8_t> readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Pixel value 0-3 at (x, y) of screen memory.
+inline int pixel(int x, int y) {
+  uint8_t b = platform::screen[(y & 1) * 8192 + (y >> 1) * 80 + (x >> 2)];
+  return (b >> (6 - 2 * (x & 3))) & 3;
+}
+
+// Gives back a sprite loaded straight with loadSprite (the game keeps its own
+// for the whole run; the sprite module allocates with the C heap).
+inline void releaseSprite(Sprite* sprite) {
+  std::free(sprite->image);
+  std::free(sprite->mask);
+  std::free(sprite->saveArea);
+  std::free(sprite);
+}
+
+class AssetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::headless::startForTests();
+    platform::setDataDirectory(buildDirectory().c_str());
+    forgetPicturesForTests();
+    forgetSpritesForTests();
+    forgetFastFontForTests();
+    forgetPanelFontForTests();
+    ASSERT_TRUE(fs::exists(pakFile("fastfont.fnt"))) << "the data files are not built in " << buildDirectory();
+  }
+  void TearDown() override {
+    forgetSpritesForTests();
+    forgetPicturesForTests();
+    forgetFastFontForTests();
+    forgetPanelFontForTests();
+  }
+};
+
+}  // namespace assets_test

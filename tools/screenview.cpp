@@ -1,0 +1,188 @@
+// screenview: shows one of the game's picture screens from the built data files
+// with the game's own code (the picture, the dialog box that opens on it, the
+// pointer) on a headless machine and writes it as a PNG, so the art can be
+// judged as the player meets it while parts of the game flow are still missing.
+//
+//   screenview SCREEN OUT.png [--data DIR] [--dialog N|none]
+//
+// SCREEN is a picture name: LOGO africa booty lagoon map ransom noship shipsink
+// trader manifest genstore repair. Each opens with the dialog the game shows on
+// it at once (none for booty, map and manifest, which wait for a press with the
+// pointer shown); --dialog picks another one of that screen, or none. The chart
+// gets its status panel and the two score pictures their top-ten table, written
+// with drawText in the layout those screens use, from sample values. The title
+// is left to the game itself (its credit lines belong to the entry routine):
+// run kestrel --headless with a script that takes a screenshot there.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dialog/dialog.h"
+#include "dialog/texts.h"
+#include "flow/state.h"
+#include "graphics/fastfont.h"
+#include "graphics/picdraw.h"
+#include "input/pointer.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "sound/timer.h"
+
+// The viewer has no game flow; the game's own definition wins where it exists.
+__attribute__((weak)) volatile int16_t quitFlag = 0;
+
+namespace {
+
+constexpr int kNoDialog = -1;
+
+struct Screen {
+  const char* name;
+  int firstDialog;         // the dialog that opens at once, or kNoDialog
+  int16_t pointerX, pointerY;  // where the pointer rests when no dialog shows
+};
+
+constexpr Screen kScreens[] = {
+    {"LOGO", 59, 0, 0},      {"africa", 4, 30, 50},    {"booty", kNoDialog, 56, 40},
+    {"lagoon", 26, 0, 0},    {"map", kNoDialog, 48, 108}, {"ransom", 16, 0, 0},
+    {"noship", kNoDialog, 0, 0}, {"shipsink", kNoDialog, 0, 0}, {"trader", 7, 0, 0},
+    {"manifest", kNoDialog, 36, 62}, {"genstore", 9, 0, 0}, {"repair", 30, 0, 0},
+};
+
+const Screen* findScreen(const std::string& name) {
+  for (const Screen& s : kScreens) {
+    if (name == s.name) return &s;
+  }
+  return nullptr;
+}
+
+// Sample values for the dialogs of these screens that take arguments.
+void openDialog(int n) {
+  switch (n) {
+    case 7: showDialog(7, textTable[23 + 4], textTable[12 + 4]); break;  // Vantrell from Casablanca
+    case 30: showDialog(30, 400); break;                                 // one hit in Casablanca
+    case 45: showDialog(45, textTable[40], 4); break;                    // Tea, 4 on board
+    case 19: case 20: case 21: case 22: case 23: showDialog(int16_t(n), 3); break;
+    case 24: showDialog(24, 12345); break;
+    case 57: showDialog(57, "Tobacco was in such high demand at  Tunis.", "Rum sold for much gold at  Algiers."); break;
+    case 58: showDialog(58, 4321); break;
+    default: showDialog(int16_t(n)); break;
+  }
+}
+
+// The chart's status panel: five rows from text row 20, framed with the single
+// box-drawing characters, for a voyage on day 1 in Casablanca.
+void drawStatusRows() {
+  char line[64];
+  setTextCursor(20, 0);
+  std::memset(line, char(196), 39);
+  line[0] = ' ';
+  line[1] = char(218);
+  line[38] = char(191);
+  line[39] = 0;
+  drawText(line);
+  std::snprintf(line, sizeof line, "%c%c   Day: %2i  Port: %-15s   %c%c", 218, 217, 1, textTable[12 + 4], 192, 191);
+  drawText(line);
+  std::snprintf(line, sizeof line, "%c    Men: %2i  Food: %3i  Gold: %5li   %c", 179, 32, 224, 5000L, 179);
+  drawText(line);
+  std::snprintf(line, sizeof line, "%c%c      Cannonball & Powder: %2i       %c%c", 192, 191, 45, 218, 217);
+  drawText(line);
+  std::memset(line, char(196), 39);
+  line[0] = ' ';
+  line[1] = char(192);
+  line[38] = char(217);
+  line[39] = 0;
+  drawText(line);
+}
+
+// The top-ten table from text row 11, with sample entries, and the prompt that
+// follows it on row 24.
+void drawScoreRows() {
+  static const char* const names[10] = {"Elias Gale", "Mary Thorne", "Tobias Finch", "", "", "", "", "", "", ""};
+  static const long gold[10] = {64210, 31800, 12050, 0, 0, 0, 0, 0, 0, 0};
+  char line[64];
+  setTextCursor(11, 0);
+  std::snprintf(line, sizeof line, "         %c  Top Ten Players %c \n", 1, 1);
+  drawText(line);
+  drawText("Rank         Gold    Name\n");
+  for (int i = 0; i < 10; ++i) {
+    std::snprintf(line, sizeof line, "%2i) %7s %6ld %s", i + 1, textTable[2 + i], gold[i], names[i]);
+    drawText(line);
+  }
+  drawText(" ");
+  drawText(" Hit a key to continue.");
+}
+
+void raiseQuit() { quitFlag = 1; }
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr, "usage: screenview SCREEN OUT.png [--data DIR] [--dialog N|none]\nscreens:");
+  for (const Screen& s : kScreens) std::fprintf(stderr, " %s", s.name);
+  std::fprintf(stderr, "\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name, out, data = KESTREL_DATA_DIR;
+  bool dialogGiven = false;
+  int dialog = kNoDialog;
+  for (int i = 1; i < argc; ++i) {
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage();
+      return argv[++i];
+    };
+    if (!std::strcmp(argv[i], "--data")) {
+      data = value();
+    } else if (!std::strcmp(argv[i], "--dialog")) {
+      std::string v = value();
+      dialogGiven = true;
+      dialog = v == "none" ? kNoDialog : std::atoi(v.c_str());
+      if (v != "none" && (dialog < 0 || dialog >= kDialogCount)) usage();
+    } else if (argv[i][0] == '-') {
+      usage();
+    } else if (name.empty()) {
+      name = argv[i];
+    } else if (out.empty()) {
+      out = argv[i];
+    } else {
+      usage();
+    }
+  }
+  const Screen* screen = findScreen(name);
+  if (!screen || out.empty()) usage();
+  if (!dialogGiven) dialog = screen->firstDialog;
+
+  platform::headless::start(platform::headless::Options{});
+  platform::setDataDirectory(data.c_str());
+  platform::setVideoMode(4);
+  platform::setBreakHandler(raiseQuit);
+  installTicker();
+  // The keypad device, chosen without its menu.
+  useKeypad = 1;
+  deviceChosen = 1;
+  voyage.port = 4;
+
+  std::string path = std::string("pak\\") + screen->name + ".pak";
+  hidePointer();
+  clearScreen(0);
+  loadPicture(pictureBuffer, path.c_str(), kPictureBufferSize);
+  showPicture(pictureBuffer);
+  if (name == "africa") drawStatusRows();
+  if (name == "noship" || name == "shipsink") drawScoreRows();
+  setPointerClip(name == "africa" ? Region{0, 0, 199, 75} : Region{0, 0, 300, 300});
+
+  if (dialog == kNoDialog) {
+    if (name != "noship" && name != "shipsink") showPointer(screen->pointerX, screen->pointerY);
+    if (!platform::writeScreenshot(out.c_str())) {
+      std::fprintf(stderr, "screenview: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  // The dialog waits for the player: the script takes the screenshot at that
+  // wait, then asks to quit, which answers the dialog.
+  platform::headless::loadScriptText("settle\nscreenshot " + out + "\nquit\n");
+  openDialog(dialog);
+  return 0;
+}
