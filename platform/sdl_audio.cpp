@@ -20,9 +20,11 @@ constexpr int kSampleRate = 48000;
 constexpr int kBufferSamples = 512;  // about 10.7 ms a callback
 // How far behind machine time the audio is rendered: a burst of callbacks must
 // still find their stretch of time complete.
-constexpr double kBehindClocks = kPitHz * 0.012;
+constexpr double kBehindClocks = kPitHz * 0.008;
 // Drift of the sound card against the machine clock is followed by a slight
-// change of pace (at most half a percent); a larger gap is jumped.
+// change of pace (at most half a percent). Sound that has fallen far behind jumps
+// ahead; sound ahead of machine time (a card that runs fast) simply goes on, and
+// the writes it has not seen yet are played as soon as they come.
 constexpr double kMaxPaceChange = 0.005;
 constexpr double kPaceSeconds = 2.0;
 constexpr double kJumpClocks = kPitHz * 0.06;
@@ -70,7 +72,7 @@ void renderCallback(void*, Uint8* stream, int length) {
   double nominal = double(kPitHz) / kSampleRate;
   double start = double(realtimeNow()) - kBehindClocks - double(count) * nominal;
   double lag = start - speakerRendererClock(a.renderer);  // > 0: the sound is late
-  if (!a.started || std::fabs(lag) > kJumpClocks) {
+  if (!a.started || lag > kJumpClocks) {
     speakerRendererRetime(a.renderer, start, nominal);
     a.smoothedLag = 0;
     a.started = true;

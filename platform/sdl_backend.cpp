@@ -51,10 +51,19 @@ void handleEvent(const SDL_Event& event) {
   }
 }
 
+// Asking the window system for events costs more than the rest of a pump; a
+// few milliseconds between looks is still far quicker than any player.
+constexpr uint64_t kEventPollClocks = kPitHz / 125;
+uint64_t lastEventPoll = 0;
+
 void pumpEvents(uint64_t nextDue, bool) {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) handleEvent(event);
-  videoPresentIfDue(realtimeNow());
+  uint64_t now = realtimeNow();
+  if (now - lastEventPoll >= kEventPollClocks) {
+    lastEventPoll = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+  }
+  videoPresentIfDue(now);
   realtimeWait(nextDue);
 }
 

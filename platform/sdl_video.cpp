@@ -25,8 +25,8 @@ struct Video {
   bool targetsWork = true;
   bool needPresent = true;  // exposed, resized or reset: present even if unchanged
   bool screenDirty = true;
-  uint64_t lastPresent = 0;
-  bool presentedOnce = false;
+  uint64_t lastLook = 0;  // the last time a frame could have been shown
+  bool lookedOnce = false;
   int windowedWidth = 0, windowedHeight = 0;  // the size to come back to from fullscreen
   uint32_t pixels[kWidth * kHeight];
 };
@@ -190,15 +190,15 @@ void videoToggleFullscreen() {
 
 void videoPresentIfDue(uint64_t now) {
   if (!video.renderer) return;
-  if (video.presentedOnce && now - video.lastPresent < kFrameClocks) return;
-  // Looked at only when a frame may be shown: the comparison is not free.
+  if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;
+  // Looked at only once a frame: the comparison of the screen is not free.
+  video.lastLook = now;
+  video.lookedOnce = true;
   if (takeScreenChanged()) video.screenDirty = true;
   if (!video.screenDirty && !video.needPresent) return;
   if (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
   present();
   video.screenDirty = video.needPresent = false;
-  video.lastPresent = now;
-  video.presentedOnce = true;
 }
 
 bool videoHasFocus() {

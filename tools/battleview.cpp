@@ -21,8 +21,6 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 
-// The viewer has no game flow; the game's own definition wins where it exists.
-__attribute__((weak)) volatile int16_t quitFlag = 0;
 
 namespace {
 

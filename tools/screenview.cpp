@@ -28,8 +28,6 @@
 #include "platform/platform.h"
 #include "sound/timer.h"
 
-// The viewer has no game flow; the game's own definition wins where it exists.
-__attribute__((weak)) volatile int16_t quitFlag = 0;
 
 namespace {
 

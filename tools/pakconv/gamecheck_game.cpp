@@ -11,8 +11,6 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 
-// The converter has no game flow; the game's own definition wins where it exists.
-__attribute__((weak)) volatile int16_t quitFlag = 0;
 
 // Sprites are never released in the game; the one checked is kept for the rest
 // of the run (one sprite a run), where a leak checker still sees it.
