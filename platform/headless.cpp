@@ -51,6 +51,7 @@ struct Sound {
   SpeakerRenderer renderer;
   WavWriter wav;
   std::vector<float> scratch;
+  bool recordEvents = false;
   std::vector<SpeakerEvent> events;  // all events, for renderSoundTo
 };
 
@@ -247,7 +248,7 @@ Backend makeBackend() {
     renderSoundUntil(virtualNow);
   };
   b.speaker = [](const SpeakerEvent& event) {
-    sound.events.push_back(event);
+    if (sound.recordEvents) sound.events.push_back(event);
     if (sound.enabled) speakerRendererPush(sound.renderer, event);
   };
   b.mousePresent = [] { return input.mousePresent; };
@@ -289,6 +290,7 @@ void start(const Options& options) {
   script.waitUntil = 0;
   script.blockedSince = 0;
   sound.events.clear();
+  sound.recordEvents = options.recordSpeakerEvents;
   sound.enabled = false;
   sound.path = options.wavPath;
   setBackend(makeBackend());
@@ -312,7 +314,9 @@ void start(const Options& options) {
 
 void startForTests() {
   clearExitRoutines();
-  start(Options{});
+  Options options;
+  options.recordSpeakerEvents = true;
+  start(options);
 }
 
 void loadScriptText(const std::string& text) {

@@ -13,6 +13,7 @@ struct Options {
   std::string wavPath;      // empty: no sound file
   bool mousePresent = true;
   bool joystickPresent = true;
+  bool recordSpeakerEvents = false;  // keep every speaker write for renderSoundTo
 };
 
 // Installs the headless back end, with the machine reset to its power-on state
@@ -44,7 +45,8 @@ void advanceTicks(uint32_t ticks);
 // The virtual-time step of one pump, in PIT input clocks (about 1 ms).
 constexpr uint64_t kPumpStep = 1193;
 
-// Speaker output rendered so far as 48 kHz mono samples (tests measure it).
+// Speaker output rendered so far as 48 kHz mono samples (tests measure it; needs
+// recordSpeakerEvents, which startForTests sets).
 const std::string& wavPathInUse();
 void renderSoundTo(std::vector<float>& samples);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +50,20 @@ std::string executableDirectory() {
   return path;
 }
 
-extern "C" void onInterruptSignal(int) { platform::requestBreak(); }
+// Ctrl+C in the terminal is the game's Ctrl-Break; a second one within three
+// seconds, as a player at a terminal expects, ends the game as closing the window
+// does.
+volatile std::sig_atomic_t lastInterruptSecond = -100;
+extern "C" void onInterruptSignal(int) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (now.tv_sec - lastInterruptSecond <= 3) {
+    platform::requestQuit();
+  } else {
+    platform::requestBreak();
+  }
+  lastInterruptSecond = std::sig_atomic_t(now.tv_sec);
+}
 extern "C" void onTerminateSignal(int) { platform::requestQuit(); }
 
 }  // namespace

@@ -102,6 +102,8 @@ void addStep(SpeakerRenderer& r, uint64_t clock, double h) {
 
 bool audible(const SpeakerRenderer& r, uint32_t count) { return count >= r.minAudibleCount; }
 
+// Only mode 3, the square wave, is a tone; the other modes would give the
+// speaker single pulses, and the game never uses them.
 bool timerRunning(const SpeakerRenderer& r) { return (r.port61 & 1) && r.countLoaded && r.mode == 3; }
 
 float levelNow(const SpeakerRenderer& r) {
