@@ -63,6 +63,7 @@ void (*breakHandler)() = nullptr;
 volatile std::sig_atomic_t breakPending = 0;
 volatile std::sig_atomic_t quitPending = 0;
 bool waitingNow = false;
+uint64_t keysTaken = 0;  // keys read from the BIOS buffer so far
 bool exiting = false;
 
 Backend defaultBackend() {
@@ -331,6 +332,7 @@ bool biosKeyWaiting() { return keyboard.count > 0; }
 
 uint16_t biosReadKey() {
   if (!waitForKeyInBuffer()) exitProgram(0);
+  ++keysTaken;
   uint16_t key = keyboard.buffer[keyboard.head];
   keyboard.head = (keyboard.head + 1) % kKeyBufferSize;
   --keyboard.count;
@@ -397,9 +399,12 @@ void waitingForInput() { waitingNow = true; }
 void pump() {
   uint64_t now = currentBackend.now();
   deliverBreak();
+  uint64_t keysBefore = keysTaken;
   runDueInterrupts(now);
   updateBiosTicks(now);
-  bool waiting = waitingNow;
+  // A key the timer tick took just now has not been seen by the waiting game yet:
+  // this pump is no wait for new input.
+  bool waiting = waitingNow && keysTaken == keysBefore;
   waitingNow = false;
   currentBackend.pumpEvents(timer.handler ? timer.nextDue : now + 65536, waiting);
   updateBiosTicks(currentBackend.now());

@@ -1,0 +1,4 @@
+// The score screen and the top-ten table.
+#pragma once
+
+void showScores();

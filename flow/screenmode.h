@@ -1,0 +1,21 @@
+// The game's graphics mode and its restore, the box-drawing glyphs of the
+// console output, and the Ctrl-Break hook.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kGlyphTableBytes = 1024;  // codes 128-255, 8 rows each
+
+// First call: the one-time set-up and 320x200 four colours; later calls: the
+// video mode found at start.
+void switchScreenMode();
+// First call installs the glyph table; later calls put the old one back.
+void switchGlyphTable();
+// callback runs when Ctrl-Break or Ctrl-C is pressed.
+void installBreakHook(void (*callback)());
+
+// The installed table (filled on the first switchGlyphTable).
+extern uint8_t boxGlyphTable[kGlyphTableBytes];
+
+// Tests: the screen-mode and glyph-table state as at program start.
+void resetScreenModeForTests();

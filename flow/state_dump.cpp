@@ -1,0 +1,139 @@
+// The state dump: each `dump` of a headless script and the end of the program
+// add the state as a JSON object; the file is rewritten whole every time, so it
+// is complete after any dump, even if the run later ends in a fatal error.
+#include "flow/state_dump.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "flow/state.h"
+#include "platform/fatal.h"
+#include "platform/headless.h"
+#include "port/market.h"
+#include "sound/timer.h"
+
+namespace {
+
+std::string dumpPath;
+std::vector<std::string> dumps;
+
+void addField(std::string& out, const char* name, long long value) {
+  if (out.size() > 1) out += ", ";
+  out += '"';
+  out += name;
+  out += "\": ";
+  out += std::to_string(value);
+}
+
+template <typename T>
+std::string jsonArray(const T* values, int count) {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) {
+    if (i) out += ", ";
+    out += std::to_string(static_cast<long long>(values[i]));
+  }
+  return out + "]";
+}
+
+void addRaw(std::string& out, const char* name, const std::string& json) {
+  if (out.size() > 1) out += ", ";
+  out += '"';
+  out += name;
+  out += "\": ";
+  out += json;
+}
+
+std::string priceTableJson() {
+  std::string out = "[";
+  for (int row = 0; row < kPriceRows; ++row) {
+    int8_t values[1 + kPortColumns];
+    values[0] = priceTable[row].multiplier;
+    for (int c = 0; c < kPortColumns; ++c) values[1 + c] = priceTable[row].value[c];
+    if (row) out += ", ";
+    out += jsonArray(values, 1 + kPortColumns);
+  }
+  return out + "]";
+}
+
+std::string dickerLimitJson() {
+  std::string out = "[";
+  for (int row = 0; row < kPriceRows; ++row) {
+    if (row) out += ", ";
+    out += jsonArray(dickerLimit[row], kPortColumns);
+  }
+  return out + "]";
+}
+
+void writeDumps() {
+  std::string temporary = dumpPath + ".tmp";
+  FILE* file = std::fopen(temporary.c_str(), "w");
+  if (!file) {
+    std::fprintf(stderr, "cannot write %s\n", temporary.c_str());
+    return;
+  }
+  if (dumps.size() == 1) {
+    std::fprintf(file, "%s\n", dumps[0].c_str());
+  } else {
+    std::fprintf(file, "[\n");
+    for (size_t i = 0; i < dumps.size(); ++i) {
+      std::fprintf(file, "%s%s\n", dumps[i].c_str(), i + 1 < dumps.size() ? "," : "");
+    }
+    std::fprintf(file, "]\n");
+  }
+  bool written = std::fflush(file) == 0;
+  written = std::fclose(file) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), dumpPath.c_str()) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", dumpPath.c_str());
+    std::remove(temporary.c_str());
+  }
+}
+
+void dumpCommand(const std::string&) { dumpState(); }
+
+}  // namespace
+
+std::string stateJson() {
+  const VoyageState& v = voyage;
+  std::string out = "{";
+  addField(out, "day", v.day);
+  addField(out, "port", v.port);
+  addField(out, "destination", v.destination);
+  addField(out, "men", v.men);
+  addField(out, "food", v.food);
+  addField(out, "gold", v.gold);
+  addField(out, "shot", v.shot);
+  addField(out, "holdRoom", v.holdRoom);
+  addRaw(out, "cargo", jsonArray(v.cargo, kGoodsCount));
+  addField(out, "hullDamage", v.hullDamage);
+  addRaw(out, "gunState", jsonArray(v.gunState, kGunCount + 1));
+  addField(out, "selectedGun", v.selectedGun);
+  addField(out, "elevation", v.elevation);
+  addField(out, "newsPrice", v.newsPrice);
+  addField(out, "clueIndex", v.clueIndex);
+  addField(out, "treasureIsland", v.treasureIsland);
+  addField(out, "kidnapperIsland", v.kidnapperIsland);
+  addField(out, "gameStatus", v.gameStatus);
+  addField(out, "ransomSunk", v.ransomSunk);
+  addField(out, "quitFlag", quitFlag);
+  addField(out, "clockTicks", clockTicks);
+  addRaw(out, "priceTable", priceTableJson());
+  addRaw(out, "dickerLimit", dickerLimitJson());
+  addField(out, "lastRumour", lastRumour);
+  addField(out, "randState", randomState());
+  addField(out, "lastSeed", lastRandomSeed());
+  return out + "}";
+}
+
+void dumpState() {
+  if (dumpPath.empty()) return;
+  dumps.push_back(stateJson());
+  writeDumps();
+}
+
+void enableStateDump(const char* path) {
+  dumpPath = path ? path : "";
+  dumps.clear();
+  platform::headless::addScriptCommand("dump", dumpCommand);
+  platform::atProgramExit(dumpState);
+}

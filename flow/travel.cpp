@@ -1,0 +1,10 @@
+// Placeholder until the real sea chart and passage replace it.
+#include "flow/travel.h"
+
+#include "dialog/dialog.h"
+#include "flow/state.h"
+
+void voyageStep() {
+  showDialog(4);  // "select thy destination from the chart"
+  voyage.gameStatus = lost;
+}

@@ -1,0 +1,4 @@
+// The voyage step: the crew check, the sea chart and the passage.
+#pragma once
+
+void voyageStep();

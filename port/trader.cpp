@@ -1,0 +1,4 @@
+// Placeholder until the real trader screen replaces it.
+#include "port/trader.h"
+
+void traderScreen() {}
