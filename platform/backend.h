@@ -36,6 +36,9 @@ struct Backend {
 };
 
 void setBackend(const Backend& backend);
+// A back end with no devices and no time: a base for back ends that supply only
+// some of the functions.
+Backend nullBackend();
 const Backend& backend();
 
 // For back ends: a key press into the BIOS buffer (scan code, character).

@@ -66,7 +66,9 @@ bool waitingNow = false;
 uint64_t keysTaken = 0;  // keys read from the BIOS buffer so far
 bool exiting = false;
 
-Backend defaultBackend() {
+}  // namespace
+
+Backend nullBackend() {
   Backend b{};
   b.now = [] { return uint64_t(0); };
   b.pumpEvents = [](uint64_t, bool) {};
@@ -79,7 +81,9 @@ Backend defaultBackend() {
   b.shutdown = [] {};
   return b;
 }
-Backend currentBackend = defaultBackend();
+
+namespace {
+Backend currentBackend = nullBackend();
 
 // Last presented state, for takeScreenChanged.
 uint8_t presentedScreen[kScreenBytes];

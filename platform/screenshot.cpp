@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/png_write.h"
 
 namespace platform {
 
-bool writeScreenshot(const char* path) {
-  std::vector<uint32_t> rgb(320 * 200);
-  renderRgb(rgb.data());
+bool writeRgbPng(const char* path, int width, int height, const uint32_t* rgb) {
   FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -21,13 +20,13 @@ bool writeScreenshot(const char* path) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(320 * 3);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      uint32_t c = rgb[y * 320 + x];
+  std::vector<png_byte> row(size_t(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = rgb[size_t(y) * width + x];
       row[x * 3] = png_byte(c >> 16);
       row[x * 3 + 1] = png_byte(c >> 8);
       row[x * 3 + 2] = png_byte(c);
@@ -37,6 +36,12 @@ bool writeScreenshot(const char* path) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
+}
+
+bool writeScreenshot(const char* path) {
+  std::vector<uint32_t> rgb(320 * 200);
+  renderRgb(rgb.data());
+  return writeRgbPng(path, 320, 200, rgb.data());
 }
 
 }  // namespace platform

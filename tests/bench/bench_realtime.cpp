@@ -31,16 +31,9 @@ void recordCallback() {
 }
 
 platform::Backend realtimeBackend() {
-  platform::Backend b{};
+  platform::Backend b = platform::nullBackend();
   b.now = platform::realtimeNow;
   b.pumpEvents = [](uint64_t nextDue, bool) { platform::realtimeWait(nextDue); };
-  b.speaker = [](const platform::SpeakerEvent&) {};
-  b.mousePresent = [] { return false; };
-  b.mouseMotion = [](int16_t* dx, int16_t* dy) { *dx = *dy = 0; };
-  b.mouseButton = [] { return false; };
-  b.mouseInUse = [](bool) {};
-  b.joystick = [](float*, float*, bool*) { return false; };
-  b.shutdown = [] {};
   return b;
 }
 
