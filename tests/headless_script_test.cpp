@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -77,6 +78,36 @@ TEST_F(ScriptTest, CommandsFromLaterModulesCanBeAdded) {
   platform::headless::loadScriptText("note hello world\nquit\n");
   while (!platform::quitRequested()) platform::pump();
   EXPECT_EQ(seen, "hello world");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole game, run twice from the same script: the same screens and the same
+// sound, byte for byte.
+TEST_F(ScriptTest, TheGameRunsTheSameWayTwice) {
+  if (!fs::exists("kestrel") || !fs::exists("pak/LOGO.pak")) GTEST_SKIP() << "needs the built game and its data";
+  std::ofstream(dir / "play.txt") << "type 1\nkey enter\nsettle\nkey space\nsettle\nscreenshot "
+                                  << (dir / "%1.png").string() << "\nkey kp5\nwait 60\nsettle\nscreenshot "
+                                  << (dir / "%2.png").string() << "\n";
+  std::string outputs[2];
+  for (int run = 0; run < 2; ++run) {
+    std::string script = readFile(dir / "play.txt");
+    for (const char* mark : {"%1", "%2"}) {
+      size_t at = script.find(mark);
+      script.replace(at, 2, std::string(mark + 1) + "-" + std::to_string(run));
+    }
+    std::ofstream(dir / "run.txt") << script;
+    std::string wav = (dir / ("sound-" + std::to_string(run) + ".wav")).string();
+    std::string command = "./kestrel --headless --script " + (dir / "run.txt").string() + " --wav " + wav +
+                          " --data . >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    outputs[run] = readFile(dir / ("1-" + std::to_string(run) + ".png")) +
+                   readFile(dir / ("2-" + std::to_string(run) + ".png")) + readFile(wav);
+  }
+  EXPECT_GT(outputs[0].size(), 10000u);
+  EXPECT_TRUE(outputs[0] == outputs[1]);
 }
 
 }  // namespace
