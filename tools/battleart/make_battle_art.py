@@ -24,38 +24,54 @@ def write_sea():
     """sea.svg: the sky, the horizon at line 55 and the sea down to line 109."""
     random.seed(5)
     waves = []
-    # Wave crests: rows get further apart and crests longer towards the viewer.
-    y, gap, length = 57, 3, 3
+    # Wave crests: rows get further apart and crests longer towards the viewer;
+    # the nearer ones catch the light on their tops (grey) over a cyan face.
+    y, gap, length = 66, 3, 4
     while y < 108:
-        x = random.randrange(0, 24)
+        x = random.randrange(0, 30)
         while x < 320:
-            n = max(2, length + random.randrange(-1, 2))
-            waves.append((x, y, n))
-            x += n + random.randrange(gap * 4, gap * 9)
+            n = max(3, length + random.randrange(-length // 2, length // 2 + 1))
+            waves.append('    <rect x="%d" y="%d" width="%d" height="1" fill="#00AAAA"/>' % (x, y, n))
+            if length >= 8 and random.randrange(3):
+                k = max(2, n // 3)
+                waves.append('    <rect x="%d" y="%d" width="%d" height="1" fill="#AAAAAA"/>'
+                             % (x + random.randrange(1, n - k + 1), y - 1, k))
+            x += n + random.randrange(gap * 4, gap * 10)
         y += gap
-        gap = min(gap + 1, 9) if y > 62 else gap
-        length = min(length + 2, 26)
-    crest = '\n'.join('    <rect x="%d" y="%d" width="%d" height="1"/>' % w for w in waves)
-    open('sea.svg', 'w').write(SEA % crest)
+        gap = min(gap + 1, 6)
+        length = min(length + 2, 20)
+    open('sea.svg', 'w').write(SEA % '\n'.join(waves))
 
 
-SEA = '''<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200" viewBox="0 0 320 200" shape-rendering="crispEdges">
+SEA = """<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200" viewBox="0 0 320 200" shape-rendering="crispEdges">
   <!-- The battle's backdrop: sky, horizon at line 55, sea down to line 109.
        Palette 1 on blue: 0 #0000AA, 1 #00AAAA, 2 #AA00AA, 3 #AAAAAA.
        Lines 110-165 are covered by the deck, 168-199 by the status panel. -->
   <defs>
-    <!-- One-pixel dithers on the pixel grid. -->
-    <pattern id="blueHalfCyan" width="2" height="2" patternUnits="userSpaceOnUse">
-      <rect width="2" height="2" fill="#0000AA"/>
-      <rect width="1" height="1" fill="#00AAAA"/><rect x="1" y="1" width="1" height="1" fill="#00AAAA"/>
+    <!-- One-pixel dithers on the pixel grid, from deep blue to cyan. -->
+    <pattern id="blueEighthCyan" width="4" height="4" patternUnits="userSpaceOnUse">
+      <rect width="4" height="4" fill="#0000AA"/>
+      <rect width="1" height="1" fill="#00AAAA"/><rect x="2" y="2" width="1" height="1" fill="#00AAAA"/>
     </pattern>
     <pattern id="blueQuarterCyan" width="4" height="2" patternUnits="userSpaceOnUse">
       <rect width="4" height="2" fill="#0000AA"/>
       <rect width="1" height="1" fill="#00AAAA"/><rect x="2" y="1" width="1" height="1" fill="#00AAAA"/>
     </pattern>
+    <pattern id="blueHalfCyan" width="2" height="2" patternUnits="userSpaceOnUse">
+      <rect width="2" height="2" fill="#0000AA"/>
+      <rect width="1" height="1" fill="#00AAAA"/><rect x="1" y="1" width="1" height="1" fill="#00AAAA"/>
+    </pattern>
     <pattern id="cyanQuarterBlue" width="4" height="2" patternUnits="userSpaceOnUse">
       <rect width="4" height="2" fill="#00AAAA"/>
       <rect width="1" height="1" fill="#0000AA"/><rect x="2" y="1" width="1" height="1" fill="#0000AA"/>
+    </pattern>
+    <pattern id="cyanEighthBlue" width="4" height="4" patternUnits="userSpaceOnUse">
+      <rect width="4" height="4" fill="#00AAAA"/>
+      <rect width="1" height="1" fill="#0000AA"/><rect x="2" y="2" width="1" height="1" fill="#0000AA"/>
+    </pattern>
+    <pattern id="cyanEighthGrey" width="4" height="4" patternUnits="userSpaceOnUse">
+      <rect width="4" height="4" fill="#00AAAA"/>
+      <rect width="1" height="1" fill="#AAAAAA"/><rect x="2" y="2" width="1" height="1" fill="#AAAAAA"/>
     </pattern>
     <pattern id="cyanHalfGrey" width="2" height="2" patternUnits="userSpaceOnUse">
       <rect width="2" height="2" fill="#00AAAA"/>
@@ -63,13 +79,16 @@ SEA = '''<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200" viewBo
     </pattern>
   </defs>
 
-  <!-- Sky: deep overhead, light at the horizon. -->
-  <rect x="0" y="0" width="320" height="10" fill="url(#blueQuarterCyan)"/>
-  <rect x="0" y="10" width="320" height="12" fill="url(#blueHalfCyan)"/>
-  <rect x="0" y="22" width="320" height="14" fill="url(#cyanQuarterBlue)"/>
-  <rect x="0" y="36" width="320" height="19" fill="#00AAAA"/>
+  <!-- Sky: deep overhead, bright and hazy at the horizon, where the ships stand. -->
+  <rect x="0" y="0" width="320" height="8" fill="url(#blueEighthCyan)"/>
+  <rect x="0" y="8" width="320" height="8" fill="url(#blueQuarterCyan)"/>
+  <rect x="0" y="16" width="320" height="10" fill="url(#blueHalfCyan)"/>
+  <rect x="0" y="26" width="320" height="10" fill="url(#cyanQuarterBlue)"/>
+  <rect x="0" y="36" width="320" height="8" fill="url(#cyanEighthBlue)"/>
+  <rect x="0" y="44" width="320" height="8" fill="#00AAAA"/>
+  <rect x="0" y="52" width="320" height="3" fill="url(#cyanEighthGrey)"/>
 
-  <!-- Clouds: white tops, dithered undersides. -->
+  <!-- Clouds: lit grey tops, dithered undersides, thin streaks low down. -->
   <g fill="#AAAAAA">
     <ellipse cx="52" cy="27" rx="26" ry="5"/>
     <ellipse cx="40" cy="24" rx="12" ry="5"/>
@@ -84,20 +103,26 @@ SEA = '''<svg xmlns="http://www.w3.org/2000/svg" width="320" height="200" viewBo
     <rect x="28" y="30" width="50" height="2"/>
     <rect x="210" y="20" width="56" height="2"/>
     <rect x="138" y="42" width="24" height="1"/>
+    <rect x="290" y="46" width="22" height="1"/>
+    <rect x="96" y="48" width="40" height="1"/>
+    <rect x="188" y="50" width="30" height="1"/>
   </g>
 
-  <!-- Sea: the horizon line, then deep water with wave crests that grow
-       towards the ship. -->
+  <!-- Sea: a bright horizon, then water that darkens towards the ship, with
+       wave crests that grow on the way. -->
   <rect x="0" y="55" width="320" height="55" fill="#0000AA"/>
-  <rect x="0" y="55" width="320" height="1" fill="url(#blueHalfCyan)"/>
-  <g fill="#00AAAA">
+  <rect x="0" y="55" width="320" height="1" fill="url(#cyanHalfGrey)"/>
+  <rect x="0" y="56" width="320" height="3" fill="url(#blueHalfCyan)"/>
+  <rect x="0" y="59" width="320" height="6" fill="url(#blueQuarterCyan)"/>
+  <rect x="0" y="65" width="320" height="10" fill="url(#blueEighthCyan)"/>
+  <g>
 %s
   </g>
 
   <!-- Under the deck and the panel: plain background (the game draws over it). -->
   <rect x="0" y="110" width="320" height="90" fill="#0000AA"/>
 </svg>
-'''
+"""
 
 
 # --- The gun deck ------------------------------------------------------------

@@ -98,14 +98,18 @@ def pixel_ship(design, damage):
     deck = s['deck']        # row of the rail
     mw = s['mastWidth']
     # stays and masts
-    g.line(0, deck - 1, masts[0][0], masts[0][1], 2)
-    for i, (x, top) in enumerate(masts):
-        if damage == 2 and i == 1:
-            top = s['brokenAt']
-        g.rect(x, top, x + mw - 1, deck, 2)
+    # a hit shoots the fore topmast away, the second the mainmast
+    tops = [t for (_, t) in masts]
+    if damage >= 1:
+        tops[0] = s['foreCut']
+    if damage == 2:
+        tops[1] = s['brokenAt']
+    g.line(0, deck - 1, masts[0][0], tops[0], 2)
+    for i, (x, _) in enumerate(masts):
+        g.rect(x, tops[i], x + mw - 1, deck, 2)
     # sails
     for (i, x0, x1, y0, y1) in s['sails']:
-        if damage == 2 and i == 1 and y0 < s['brokenAt'] + 2:
+        if y0 < tops[i] + 1:
             continue
         sail(g, x0, x1, y0, y1)
     # jib before the foremast
@@ -135,13 +139,20 @@ def pixel_ship(design, damage):
             g.rect(x, y, x + r - 1, y + max(1, r - 1) - 1, 0)
             g.set(x - 1, y - 1, 3)
             g.set(x + r, y + r - 1, 3)
+        # Torn canvas: the sky shows through ragged holes.
         for (x, y) in s['sailHoles']:
-            g.set(x, y, None)
-            g.set(x + 1, y, None)
-            g.set(x, y + 1, 1)
+            for (dx, dy) in ((0, 0), (1, 0), (0, 1), (1, 1), (-1, 1)):
+                if g.p[y + dy][x + dx] in (1, 3) if 0 <= y + dy < H and 0 <= x + dx < W else False:
+                    g.set(x + dx, y + dy, None)
+            g.set(x, y + 2, 1)
+        # the fore topmast's jagged stump
+        fx, cut = masts[0][0], s['foreCut']
+        g.set(fx + mw, cut, 2)
+        g.set(fx - 1, cut + 1, 3)
+        # Dark smoke from the hole: blue billows with grey edges, plain against
+        # the bright low sky.
         cx, cy, rx, ry = s['smoke']
-        g.ellipse(cx, cy, rx, ry, 1)
-        g.ellipse(cx - rx * 0.3, cy - ry * 0.3, rx * 0.5, ry * 0.5, 3)
+        smoke(g, cx, cy, rx, ry)
     if damage == 2:
         # the broken mainmast's jagged stump and fallen yard
         x, top = masts[1][0], s['brokenAt']
@@ -149,7 +160,10 @@ def pixel_ship(design, damage):
         g.set(x - 1, top + 1, 2)
         bx0, by0, bx1, by1 = s['fallen']
         g.line(bx0, by0, bx1, by1, 2)
-        # fire on deck and its smoke
+        g.line(bx0 + 1, by0, bx1 + 1, by1, 3)
+        # fire on deck and a column of black smoke
+        for (cx, cy, rx, ry) in s['plume']:
+            smoke(g, cx, cy, rx, ry)
         fx0, fx1, fy = s['fire']
         h = s['fireH']
         g.poly([(fx0, fy), (fx0 + (fx1 - fx0) * 0.2, fy - h * 0.7), (fx0 + (fx1 - fx0) * 0.4, fy - h * 0.35),
@@ -157,10 +171,42 @@ def pixel_ship(design, damage):
                 (fx0 + (fx1 - fx0) * 0.9, fy - h * 0.75), (fx1, fy)], 2)
         g.poly([(fx0 + (fx1 - fx0) * 0.3, fy), (fx0 + (fx1 - fx0) * 0.55, fy - h * 0.55),
                 (fx0 + (fx1 - fx0) * 0.75, fy)], 3)
-        for (cx, cy, rx, ry) in s['plume']:
-            g.ellipse(cx, cy, rx, ry, 1)
-            g.dither(int(cx - rx * 0.6), int(cy - ry * 0.4), int(cx + rx * 0.3), int(cy + ry * 0.2), 3)
+        # flames licking out of the gunports
+        px0, px1, py, pstep, pw = s['ports']
+        for x in range(px0 + pstep, px1, pstep * 2):
+            g.rect(x, py, x + pw - 1, py + s['portH'] - 1, 3)
+            if pw > 1:
+                g.set(x + pw // 2, py, 2)
+    # Settling: down by the bow, more with each hit; the sea closes over what
+    # sinks below the waterline, and foam breaks where the bow goes under.
+    sink = s['settle'][damage]
+    if sink:
+        g = settle(g, sink)
+        for x in range(0, W):
+            d = round(sink * (1 - x / (W - 1)))
+            if d >= 1 and g.p[H - 1][x] is not None:
+                g.set(x, H - 1, 3 if x % 2 == 0 or d >= 2 else 1)
     return g
+
+
+def smoke(g, cx, cy, rx, ry):
+    """A billow of dark smoke: blue, ringed with a grey-dithered edge."""
+    g.ellipse(cx, cy, rx, ry, 0)
+    for y in range(g.h):
+        for x in range(g.w):
+            r = ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2
+            if 0.55 <= r <= 1 and (x + y) % 2 == 0 and y + 0.5 < cy:
+                g.p[y][x] = 3
+
+
+def settle(g, sink):
+    """The ship sheared down towards the bow (x = 0) by up to sink rows."""
+    out = Grid(g.w, g.h)
+    for x in range(g.w):
+        d = round(sink * (1 - x / (g.w - 1)))
+        for y in range(g.h - 1 - d, -1, -1):
+            out.p[y + d][x] = g.p[y][x]
+    return out
 
 NEAR = dict(w=72, h=36, deck=24, mastWidth=2, brokenAt=15, flag=9,
             masts=[(20, 4), (36, 1), (52, 7)],
@@ -173,7 +219,8 @@ NEAR = dict(w=72, h=36, deck=24, mastWidth=2, brokenAt=15, flag=9,
             rails=[(6, 57, 24), (58, 70, 19)], wale=(8, 69, 30), ports=(11, 60, 27, 6, 3), portH=2,
             waterline=[(13, 66, 34), (16, 64, 35)], sternWindows=[(61, 21), (64, 21), (67, 21)],
             holes=[(40, 27, 3)], sailHoles=[(18, 8), (33, 11), (50, 19)], smoke=(56, 13, 5, 3.5),
-            fallen=(37, 15, 48, 24), fire=(28, 44, 24), fireH=9, plume=[(40, 10, 6, 4), (44, 4, 5, 3)])
+            fallen=(37, 15, 48, 24), fire=(28, 44, 24), fireH=9, plume=[(40, 12, 6, 4), (46, 6, 6, 3.5), (52, 2, 5, 2.5)],
+            foreCut=13, settle=(0, 0, 5))
 
 MIDDLE = dict(w=48, h=26, deck=17, mastWidth=1, brokenAt=11, flag=6,
               masts=[(13, 3), (24, 1), (35, 5)],
@@ -186,7 +233,8 @@ MIDDLE = dict(w=48, h=26, deck=17, mastWidth=1, brokenAt=11, flag=6,
               rails=[(5, 38, 17), (39, 46, 14)], wale=(6, 46, 22), ports=(8, 41, 19, 4, 2), portH=1,
               waterline=[(9, 44, 24), (11, 42, 25)], sternWindows=[(41, 16), (44, 16)],
               holes=[(26, 19, 2)], sailHoles=[(12, 6), (22, 12), (33, 13)], smoke=(37, 9, 3.5, 2.5),
-              fallen=(25, 11, 32, 17), fire=(18, 30, 17), fireH=6, plume=[(26, 7, 4, 3), (29, 2, 3, 2)])
+              fallen=(25, 11, 32, 17), fire=(18, 30, 17), fireH=6, plume=[(27, 8, 4.5, 3), (31, 3, 4, 2.5)],
+              foreCut=9, settle=(0, 0, 4))
 
 FAR = dict(w=32, h=18, deck=12, mastWidth=1, brokenAt=8, flag=4,
            masts=[(9, 2), (16, 0), (23, 3)],
@@ -199,4 +247,5 @@ FAR = dict(w=32, h=18, deck=12, mastWidth=1, brokenAt=8, flag=4,
            rails=[(4, 25, 12), (26, 30, 10)], wale=(5, 30, 15), ports=(7, 27, 13, 3, 1), portH=1,
            waterline=[(7, 29, 17)], sternWindows=[(28, 11)],
            holes=[(17, 14, 1)], sailHoles=[(8, 4), (15, 9)], smoke=(25, 6, 2.5, 2),
-           fallen=(17, 8, 21, 12), fire=(12, 20, 12), fireH=4, plume=[(17, 5, 3, 2), (19, 1, 2, 1.5)])
+           fallen=(17, 8, 21, 12), fire=(12, 20, 12), fireH=4, plume=[(18, 5, 3.5, 2.5), (21, 1.5, 3, 1.8)],
+           foreCut=6, settle=(0, 0, 3))
