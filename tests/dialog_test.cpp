@@ -2,6 +2,7 @@
 // each pointing device, and what the dialog leaves behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -398,6 +399,42 @@ TEST_F(DialogTest, AnswerIsFollowedByTheClosingPauseOfNineTicks) {
   uint32_t took = readClock() - markedClock;
   EXPECT_GE(took, 9u);
   EXPECT_LE(took, 12u);
+}
+
+// The tone heard: sign changes of the rendered speaker over the samples louder
+// than a whisper, as a frequency, and how long it sounded.
+struct HeardTone {
+  double hz = 0;
+  double seconds = 0;
+};
+HeardTone heardTone() {
+  std::vector<float> samples;
+  platform::headless::renderSoundTo(samples);
+  size_t first = samples.size(), last = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (std::fabs(samples[i]) > 0.05f) {
+      if (first == samples.size()) first = i;
+      last = i;
+    }
+  }
+  HeardTone tone;
+  if (first >= last) return tone;
+  int changes = 0;
+  for (size_t i = first + 1; i <= last; ++i) changes += (samples[i - 1] < 0) != (samples[i] < 0);
+  tone.seconds = double(last - first) / 48000;
+  tone.hz = changes / 2.0 / tone.seconds;
+  return tone;
+}
+
+TEST_F(DialogTest, AnswerClicksWithOneShortToneOfAbout1193Hz) {
+  useDevice(&useKeypad);
+  feed("key kp5\n");
+  EXPECT_EQ(showDialog(4), 0);
+  HeardTone tone = heardTone();
+  EXPECT_NEAR(tone.hz, 1193, 60);
+  EXPECT_GT(tone.seconds, 0.02);
+  EXPECT_LT(tone.seconds, 0.07);  // one clock tick, then the speaker is off
+  EXPECT_EQ(platform::readPort61() & 3, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -438,6 +438,22 @@ TEST_F(DeviceMenuTest, UnpluggedJoystickIsNotRespondingAndTheMenuComesBackWhenDe
   EXPECT_NE(looked.find("Drat! I was unable to calibrate it."), std::string::npos);
 }
 
+TEST_F(DeviceMenuTest, StickReadingBelowFiveAtItsCentreHasNoDeadZoneAndFailsWithoutAReport) {
+  platform::headless::addScriptCommand("look", lookAtScreen);
+  // Hard left and down: the first delay at which both axes read below 125 leaves
+  // A-X at 2 or 3, a dead zone of 0.
+  platform::headless::setStick(-1, 1);
+  platform::headless::loadScriptText(
+      "type 2\nkey enter\ntype y\nkey enter\nkey space\nsettle\nlook\nkey space\n"
+      "stick 0 0\ntype y\nkey enter\nkey space\n");
+  pollPointer(0, 0);
+  EXPECT_EQ(useJoystick, 1);
+  EXPECT_EQ(joystickState.calibrated, 1);  // the second try, centred
+  EXPECT_NE(looked.find("Drat! I was unable to calibrate it."), std::string::npos);
+  EXPECT_EQ(looked.find("Joystick calibrated at"), std::string::npos);
+  EXPECT_EQ(looked.find("not responding"), std::string::npos);
+}
+
 TEST_F(DeviceMenuTest, QuitWhileTheMenuWaitsEndsTheProgramCleanly) {
   platform::headless::loadScriptText("quit\n");
   EXPECT_EXIT(pollPointer(0, 0), ::testing::ExitedWithCode(0), "");

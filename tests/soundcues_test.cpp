@@ -117,6 +117,15 @@ TEST_F(SoundCuesTest, HissAndBoomRunOnTheNoiseTimerUntilStopped) {
   stopNoise();
 }
 
+TEST_F(SoundCuesTest, StoppingTheGunNoiseLeavesARunningWhistleSounding) {
+  startBoom();
+  whistle = 7;
+  stopNoise();
+  EXPECT_FALSE(noiseTimerActive());
+  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_TRUE(speakerOn());  // the gate stays open for the whistle's next note
+}
+
 TEST_F(SoundCuesTest, IdleSpeakerStaysOpenOnlyForARunningEffect) {
   playNote(500, 1);
   speakerIdle();
