@@ -66,8 +66,9 @@ FILE* openDataFile(const char* dosName, const char* mode) {
 }
 
 void dataFilePath(const char* dosName, char* out, int capacity) {
+  if (capacity <= 0) return;
   std::string path = hostPath(dosName);
-  std::snprintf(out, capacity, "%s", path.c_str());
+  std::snprintf(out, size_t(capacity), "%s", path.c_str());
 }
 
 }  // namespace platform

@@ -327,7 +327,7 @@ void consoleReadLine(char* buffer, int capacity) {
     buffer[length++] = char(c);
     consolePutChar(char(c));
   }
-  buffer[capacity > 0 ? length : 0] = 0;
+  if (capacity > 0) buffer[length] = 0;
   consoleWrite("\n");
 }
 

@@ -232,7 +232,8 @@ void applyEvent(SpeakerRenderer& r, const SpeakerEvent& e, uint64_t clock) {
       r.noiseActive = true;
       r.noiseLow = e.a;
       r.noiseHigh = e.b;
-      r.noiseState = 0;
+      // The generator's state carries on from the last noise: it is zero only
+      // at program start.
       r.nextNoiseTick = clock + kNoiseTickClocks;
       break;
     case SpeakerEvent::noiseBand:

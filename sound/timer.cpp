@@ -22,6 +22,8 @@ volatile uint16_t lastKey = 0;
 volatile uint32_t toneDeadline = 0;
 volatile int16_t toneDone = 1;
 volatile int16_t battleTicking = 0;
+uint8_t isrStack[kIsrStackBytes];
+uint8_t* isrStackTop = isrStack + kIsrStackBytes - 4;
 void (*battleTickHook)() = nullptr;
 
 namespace {
@@ -131,6 +133,7 @@ void resetTimerForTests() {
   toneDeadline = 0;
   toneDone = 1;
   battleTicking = 0;
+  isrStackTop = isrStack + kIsrStackBytes - 4;
   battleTickHook = nullptr;
   removalRegistered = false;
   noiseActive = false;

@@ -16,6 +16,14 @@ extern volatile uint32_t toneDeadline;
 extern volatile int16_t toneDone;
 extern volatile int16_t battleTicking;
 
+// The tick callback's private stack and the stack pointer the hook gives it (4
+// bytes below the end). The callback here runs on the caller's stack, but the
+// battle still checks that this pointer lies well inside the stack and never
+// moves.
+constexpr int kIsrStackBytes = 6000;
+extern uint8_t isrStack[kIsrStackBytes];
+extern uint8_t* isrStackTop;
+
 // The battle's animation tick, run by tickCallback while battleTicking is set.
 // The battle module sets it; nullptr until then.
 extern void (*battleTickHook)();

@@ -187,3 +187,32 @@ TEST_F(MachineTest, ConsoleBelowTheLastRowScrollsInsteadOfWritingPastTheScreen) 
   EXPECT_EQ(platform::cursorRow(), 24);
 }
 }  // namespace
+
+namespace {
+
+// Line input never writes past the buffer it is given, however small.
+TEST_F(MachineTest, LineInputStaysInsideTinyBuffers) {
+  platform::setVideoMode(4);
+  for (const char* k : {"a", "b", "enter"}) platform::headless::pressKey(k);
+  char one[2] = {'x', '#'};
+  platform::consoleReadLine(one, 1);
+  EXPECT_EQ(one[0], 0);
+  EXPECT_EQ(one[1], '#');
+  for (const char* k : {"a", "enter"}) platform::headless::pressKey(k);
+  char none[1] = {'#'};
+  platform::consoleReadLine(none, 0);
+  EXPECT_EQ(none[0], '#');
+}
+
+TEST(DataFiles, PathOfNoRoomWritesNothing) {
+  char out[1] = {'#'};
+  for (int capacity : {0, -1}) {
+    platform::dataFilePath("pak\\scores.dat", out, capacity);
+    EXPECT_EQ(out[0], '#') << capacity;
+  }
+  char small[4];
+  platform::dataFilePath("pak\\scores.dat", small, sizeof small);
+  EXPECT_EQ(std::strlen(small), 3u);  // cut, still terminated
+}
+
+}  // namespace

@@ -422,3 +422,32 @@ TEST(WavWriter, UnwritablePathFailsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::SpeakerEvent;
+using platform::SpeakerRenderer;
+
+// The noise timer's generator is zeroed once, at program start: a second gunfire
+// sound goes on with the values after the first one's.
+TEST(SpeakerRender, NoiseGeneratorCarriesOnFromOneNoiseTimerToTheNext) {
+  constexpr uint64_t kTick = 1008;
+  SpeakerRenderer r;
+  speakerRendererReset(r, 48000);
+  auto push = [&](uint64_t time, SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
+    speakerRendererPush(r, SpeakerEvent{time, kind, a, b});
+  };
+  push(0, SpeakerEvent::port61, 0x03);
+  push(0, SpeakerEvent::pitMode, 0xB6);
+  push(0, SpeakerEvent::channel2, 1);
+  push(0, SpeakerEvent::channel2, 0);
+  push(1000, SpeakerEvent::noiseStart, 500, 12000);                // picks 0x1249, 0x3492
+  push(1000 + 2 * kTick + 10, SpeakerEvent::noiseStop, 0);
+  push(100000, SpeakerEvent::noiseStart, 500, 12000);              // next pick 0x58DB
+  std::vector<float> out;
+  speakerRendererRun(r, 100000 + kTick + 1, out);
+  uint32_t hz = 500 + ((11500u * 0x58DB) >> 16);
+  EXPECT_EQ(r.pendingCount ? r.pendingCount : r.count, 1193182 / hz);
+}
+
+}  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iterator>
+#include <vector>
 
 #include "flow/state.h"
+#include "platform/backend.h"
 #include "platform/fatal.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -151,6 +156,115 @@ TEST(Speaker, PlayNoteDrivesGateAndChannelTwo) {
   EXPECT_EQ(platform::readPort61() & 3, 3);
   playNote(0, 3);
   EXPECT_EQ(platform::readPort61() & 3, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class TimerReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::headless::startForTests();
+    resetTimerForTests();
+    quitFlag = 0;
+  }
+};
+
+TEST_F(TimerReviewTest, InstallingTheTickerAgainOffTheGameClockIsAnAssertion) {
+  installTicker();
+  installTicker();  // already in, on the game's clock: nothing happens
+  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EXIT(
+      {
+        clockSource = reinterpret_cast<volatile uint32_t*>(platform::biosTickCount());
+        installTicker();
+      },
+      ::testing::ExitedWithCode(1), "Assertion failed: file battle, line");
+}
+
+TEST_F(TimerReviewTest, BattleTickRunsOnEveryCallbackOnlyWhileBattleTicking) {
+  static int battleTicks;
+  battleTicks = 0;
+  battleTickHook = [] { ++battleTicks; };
+  installTicker();
+  uint32_t start = fastTicks;
+  while (fastTicks - start < 6) platform::pump();
+  EXPECT_EQ(battleTicks, 0);
+  battleTicking = 1;
+  start = fastTicks;
+  while (fastTicks - start < 6) platform::pump();
+  EXPECT_EQ(battleTicks, 6);
+}
+
+TEST_F(TimerReviewTest, CallbackStackTopSitsFourBytesBelowTheEndOfItsStack) {
+  EXPECT_EQ(isrStackTop, isrStack + 6000 - 4);
+  EXPECT_GT(isrStackTop - isrStack, 256);
+}
+
+// Every speaker write, as the machine hands it to the back end.
+std::vector<platform::SpeakerEvent> speakerWrites;
+
+void captureSpeakerWrites() {
+  speakerWrites.clear();
+  platform::Backend b = platform::nullBackend();
+  b.speaker = [](const platform::SpeakerEvent& e) { speakerWrites.push_back(e); };
+  platform::setBackend(b);
+}
+
+TEST_F(TimerReviewTest, NoiseWithToneDoneAlreadyRaisedWritesOneDivisorAndStops) {
+  captureSpeakerWrites();
+  toneDone = 1;
+  requestBottom = 500;
+  requestTop = 2000;
+  noiseUntilDone();
+  std::vector<uint8_t> divisorBytes;
+  for (const auto& e : speakerWrites) {
+    if (e.kind == platform::SpeakerEvent::channel2) divisorBytes.push_back(uint8_t(e.a));
+  }
+  // The first pick from state 0: 0x1249 in the band 500..2000.
+  uint16_t expected = uint16_t(1193182u / (500 + ((1500u * 0x1249) >> 16)));
+  ASSERT_EQ(divisorBytes.size(), 2u);
+  EXPECT_EQ(divisorBytes[0] | divisorBytes[1] << 8, expected);
+  ASSERT_FALSE(speakerWrites.empty());
+  EXPECT_EQ(speakerWrites.front().kind, platform::SpeakerEvent::pitMode);
+  EXPECT_EQ(speakerWrites.front().a, 0xB6);
+  EXPECT_EQ(speakerWrites.back().kind, platform::SpeakerEvent::port61);
+  EXPECT_EQ(speakerWrites.back().a & 3, 0);  // ends with the gate off
+  platform::headless::startForTests();
+}
+
+TEST_F(TimerReviewTest, NoteStartWritesGateModeThenCountLowHigh) {
+  captureSpeakerWrites();
+  playNote(0x1234, 1);
+  playNote(0x0567, 2);
+  playNote(0, 3);
+  using K = platform::SpeakerEvent;
+  struct Write { K::Kind kind; uint16_t value; } expected[] = {
+      {K::port61, 0x23}, {K::pitMode, 0xB6}, {K::channel2, 0x34}, {K::channel2, 0x12},
+      {K::channel2, 0x67}, {K::channel2, 0x05}, {K::port61, 0x20}};
+  ASSERT_EQ(speakerWrites.size(), std::size(expected));
+  for (size_t i = 0; i < speakerWrites.size(); ++i) {
+    EXPECT_EQ(speakerWrites[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(speakerWrites[i].a, expected[i].value) << i;
+  }
+  platform::headless::startForTests();
+}
+
+TEST_F(TimerReviewTest, BadNoteCommandPrintsItsMessage) {
+  // The message goes to the standard output; the death test reads the error stream.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        playNote(100, 4);
+      },
+      ::testing::ExitedWithCode(1), "Bad command in playNote: 4\n");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        playNote(100, -2);
+      },
+      ::testing::ExitedWithCode(1), "Bad command in playNote: -2\n");
 }
 
 }  // namespace
