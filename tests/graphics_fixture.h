@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -123,6 +124,51 @@ class GraphicsTest : public ::testing::Test {
 
  private:
   std::filesystem::path dir_;
+};
+
+// A fast font whose row r of code c is the screen bytes c, 16 r + (c & 15), so
+// every cell drawn tells which code it shows.
+inline Bytes codedFastFontFile() {
+  Bytes font;
+  for (int c = 0; c < 256; ++c)
+    for (int r = 0; r < 8; ++r) font.insert(font.end(), {uint8_t(c), uint8_t(16 * r + (c & 15))});
+  return font;
+}
+
+inline bool cellShowsCode(uint8_t code, int row, int column) {
+  int offset = row * 320 + column * 2;
+  for (int r = 0; r < 8; ++r) {
+    const uint8_t* cell = platform::screen + (r & 1) * 8192 + offset + (r >> 1) * 80;
+    if (cell[0] != code || cell[1] != uint8_t(16 * r + (code & 15))) return false;
+  }
+  return true;
+}
+
+// Sprites loaded from files the test writes, released after the test.
+class SpriteFileTest : public GraphicsTest {
+ protected:
+  Sprite* loadFromFile(const SpriteSpec& shape, const Bytes& image, const Bytes& mask) {
+    std::string name = "s" + std::to_string(files_++) + ".spr";
+    writeFile(name, spriteFile(shape, image, mask));
+    return track(loadSprite(("pak\\" + name).c_str()));
+  }
+  Sprite* track(Sprite* sprite) {
+    made_.push_back(sprite);
+    return sprite;
+  }
+  void TearDown() override {
+    for (Sprite* sprite : made_) {
+      std::free(sprite->image);
+      std::free(sprite->mask);
+      std::free(sprite->saveArea);
+      std::free(sprite);
+    }
+    GraphicsTest::TearDown();
+  }
+
+ private:
+  int files_ = 0;
+  std::vector<Sprite*> made_;
 };
 
 }  // namespace graphics_test

@@ -5,12 +5,6 @@ namespace {
 using namespace graphics_test;
 
 // Fast font: row r of the glyph for code c is the screen bytes c, 16 r + (c & 15).
-Bytes fastFontFile() {
-  Bytes font;
-  for (int c = 0; c < 256; ++c)
-    for (int r = 0; r < 8; ++r) font.insert(font.end(), {uint8_t(c), uint8_t(16 * r + (c & 15))});
-  return font;
-}
 
 // Panel font: every row of glyph g is the bit pattern g, so a drawn cell tells
 // which glyph it shows. Glyph 19 is stored as 18: loading sets its bit 0 (and
@@ -23,14 +17,6 @@ Bytes panelFontFile() {
   return font;
 }
 
-bool cellShowsCode(uint8_t code, int row, int column) {
-  int offset = row * 320 + column * 2;
-  for (int r = 0; r < 8; ++r) {
-    const uint8_t* cell = platform::screen + (r & 1) * 8192 + offset + (r >> 1) * 80;
-    if (cell[0] != code || cell[1] != uint8_t(16 * r + (code & 15))) return false;
-  }
-  return true;
-}
 
 // The four screen bytes of glyph row bits drawn with these colour bytes.
 uint32_t expandedRow(uint8_t bits, uint8_t foreground, uint8_t background) {
@@ -61,7 +47,7 @@ class FontTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    writeFile("fastfont.fnt", fastFontFile());
+    writeFile("fastfont.fnt", codedFastFontFile());
     writeFile("Fonts.FNT", panelFontFile());
   }
 };
@@ -138,7 +124,7 @@ TEST_F(FontTest, FastFontLoadsOnceAndDamagedFontEndsWithTheReport) {
         drawText("A");
       },
       ::testing::ExitedWithCode(1), report + "No such file or directory");
-  Bytes font = fastFontFile();
+  Bytes font = codedFastFontFile();
   font.pop_back();
   writeFile("fastfont.fnt", font);
   EXPECT_EXIT(

@@ -12,29 +12,13 @@ using namespace graphics_test;
 
 void stdoutToStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
-// Row r of the glyph for code c is the screen bytes c, 16 r + (c & 15).
-Bytes fastFontFile() {
-  Bytes font;
-  for (int c = 0; c < 256; ++c)
-    for (int r = 0; r < 8; ++r) font.insert(font.end(), {uint8_t(c), uint8_t(16 * r + (c & 15))});
-  return font;
-}
-
-bool cellShowsCode(uint8_t code, int row, int column) {
-  int offset = row * 320 + column * 2;
-  for (int r = 0; r < 8; ++r) {
-    const uint8_t* cell = platform::screen + (r & 1) * 8192 + offset + (r >> 1) * 80;
-    if (cell[0] != code || cell[1] != uint8_t(16 * r + (code & 15))) return false;
-  }
-  return true;
-}
 
 using GraphicsReviewTest = GraphicsTest;
 
 // Dialog frames are drawn from codes 128-255 through drawText: a char that is
 // signed on the host must still pick the glyph of its unsigned code.
 TEST_F(GraphicsReviewTest, DrawTextShowsCodesAbove127AsTheirOwnGlyphs) {
-  writeFile("fastfont.fnt", fastFontFile());
+  writeFile("fastfont.fnt", codedFastFontFile());
   setTextCursor(2, 0);
   drawText("\xC9\xCD\x80\xFF");
   EXPECT_TRUE(cellShowsCode(0xC9, 2, 0));
@@ -113,7 +97,7 @@ TEST_F(GraphicsReviewTest, WideRunCrossesFromTheLastEvenLineIntoTheFirstOddLine)
   EXPECT_EQ(screenBytes(), expected) << "the fifth byte finds the area full";
 }
 
-class GraphicsReviewSpriteTest : public GraphicsTest {
+class GraphicsReviewSpriteTest : public SpriteFileTest {
  protected:
   Sprite* load(int kind, int width, int height, uint8_t seed) {
     SpriteSpec shape;
@@ -128,25 +112,8 @@ class GraphicsReviewSpriteTest : public GraphicsTest {
       image.push_back(uint8_t((i * 29 + seed) & ~m));
     }
     if (kind != 0) mask.clear();
-    std::string name = "r" + std::to_string(files_++) + ".spr";
-    writeFile(name, spriteFile(shape, image, mask));
-    Sprite* sprite = loadSprite(("pak\\" + name).c_str());
-    made_.push_back(sprite);
-    return sprite;
+    return loadFromFile(shape, image, mask);
   }
-  void TearDown() override {
-    for (Sprite* sprite : made_) {
-      std::free(sprite->image);
-      std::free(sprite->mask);
-      std::free(sprite->saveArea);
-      std::free(sprite);
-    }
-    GraphicsTest::TearDown();
-  }
-
- private:
-  int files_ = 0;
-  std::vector<Sprite*> made_;
 };
 
 // The flame is drawn over a ship: the sprite drawn last, moved and hidden first,

@@ -53,30 +53,9 @@ uint8_t reversed(uint8_t b) {
   return r;
 }
 
-class SpriteTest : public GraphicsTest {
+class SpriteTest : public SpriteFileTest {
  protected:
-  Sprite* load(const SpriteData& s) {
-    std::string name = "s" + std::to_string(files_++) + ".spr";
-    writeFile(name, spriteFile(s.shape, s.image, s.mask));
-    return track(loadSprite(("pak\\" + name).c_str()));
-  }
-  Sprite* track(Sprite* sprite) {
-    made_.push_back(sprite);
-    return sprite;
-  }
-  void TearDown() override {
-    for (Sprite* sprite : made_) {
-      std::free(sprite->image);
-      std::free(sprite->mask);
-      std::free(sprite->saveArea);
-      std::free(sprite);
-    }
-    GraphicsTest::TearDown();
-  }
-
- private:
-  int files_ = 0;
-  std::vector<Sprite*> made_;
+  Sprite* load(const SpriteData& s) { return loadFromFile(s.shape, s.image, s.mask); }
 };
 
 TEST_F(SpriteTest, LoadingTakesTheShapeFromTheFileAndStartsHidden) {
