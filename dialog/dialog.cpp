@@ -3,7 +3,6 @@
 // a button is clicked.
 #include "dialog/dialog.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +55,70 @@ void drawMessagePart(const char* start, size_t length) {
   std::memcpy(line, start, length);
   line[length] = 0;
   drawMessageLine(line);
+}
+// Appends to out[0, capacity) at *length; a message that would not fit leaves
+// *length at capacity, which the caller finds fatal.
+void appendText(char* out, int capacity, int* length, const char* text, size_t size) {
+  if (*length >= capacity) return;
+  size_t room = size_t(capacity - *length);
+  if (size >= room) {
+    *length = capacity;
+    return;
+  }
+  std::memcpy(out + *length, text, size);
+  *length += int(size);
+}
+
+// printf conventions for the dialog texts, each conversion taking the next
+// argument of its kind. Bounded, so that no argument writes past the buffer.
+void formatMessage(char* out, const char* format, const DialogArg* args, int count) {
+  DialogArgKind kinds[kMaxDialogArgs] = {};
+  int expected = messageConversions(format, kinds, kMaxDialogArgs);
+  GAME_ASSERT(expected == count && count <= kMaxDialogArgs);
+  int length = 0, next = 0;
+  const char* p = format;
+  while (*p != 0) {
+    const char* percent = std::strchr(p, '%');
+    if (percent == nullptr) {
+      appendText(out, kMessageCapacity, &length, p, std::strlen(p));
+      break;
+    }
+    appendText(out, kMessageCapacity, &length, p, size_t(percent - p));
+    if (percent[1] == '%') {
+      appendText(out, kMessageCapacity, &length, "%", 1);
+      p = percent + 2;
+      continue;
+    }
+    // The whole conversion, flags and width included, formats the one argument.
+    const char* end = percent + 1;
+    while (*end != 0 && std::strchr("-+ #0123456789l", *end) != nullptr) ++end;
+    GAME_ASSERT(*end != 0);
+    char spec[16];
+    size_t specLength = size_t(end - percent + 1);
+    GAME_ASSERT(specLength < sizeof spec - 1);
+    std::memcpy(spec, percent, specLength);
+    spec[specLength] = 0;
+    const DialogArg& arg = args[next];
+    bool wantsText = kinds[next] == DialogArgKind::text;
+    GAME_ASSERT(wantsText == (arg.kind == DialogArgKind::text));
+    ++next;
+    char piece[kMessageCapacity];
+    int pieceLength;
+    if (wantsText) {
+      GAME_ASSERT(arg.text != nullptr);
+      pieceLength = std::snprintf(piece, sizeof piece, spec, arg.text);
+    } else if (kinds[next - 1] == DialogArgKind::money) {
+      pieceLength = std::snprintf(piece, sizeof piece, spec, long(arg.number));
+    } else {
+      pieceLength = std::snprintf(piece, sizeof piece, spec, int(arg.number));
+    }
+    GAME_ASSERT(pieceLength >= 0);
+    if (size_t(pieceLength) >= sizeof piece) pieceLength = kMessageCapacity;  // cannot fit anyway
+    appendText(out, kMessageCapacity, &length, piece, size_t(pieceLength));
+    p = end + 1;
+  }
+  GAME_ASSERT(length < kMessageCapacity);
+  out[length] = 0;
 }
 }  // namespace
 
@@ -145,8 +208,13 @@ int16_t drawButtonRow(Region* rectangles, const char* rowText) {
   return count;
 }
 
-int16_t showDialog(int16_t n, ...) {
+int16_t showDialogWith(Dialog d, const DialogArg* args, int count) {
+  int16_t n = int16_t(d);
   GAME_ASSERT(n >= 0 && n < kDialogCount);
+  // Formatted before anything is drawn, so that a fault leaves the screen alone.
+  char message[kMessageCapacity];
+  formatMessage(message, dialogMessage(n), args, count);
+
   int16_t wasVisible = pointerVisible;
   int16_t oldX = pointerX, oldY = pointerY;
   Region oldClip = pointerClip;
@@ -158,22 +226,15 @@ int16_t showDialog(int16_t n, ...) {
   drawBoxLine(kDoubleTopLeft, kDoubleHorizontal, kDoubleTopRight);
   ++dialogRow;
 
-  // Bounded, so that no argument writes past the buffer before the check.
-  char message[kMessageCapacity];
-  va_list args;
-  va_start(args, n);
-  int length = std::vsnprintf(message, sizeof message, dialogMessage(n), args);
-  va_end(args);
-  GAME_ASSERT(length >= 0 && length < kMessageCapacity);
   wrapMessage(message);
 
   Region buttons[kMaxButtons];
-  int16_t count = drawButtonRow(buttons, dialogButtons(n));
+  int16_t buttonCount = drawButtonRow(buttons, dialogButtons(n));
   drawBoxLine(kDoubleVertical, ' ', kDoubleVertical);
   drawBoxLine(kDoubleBottomLeft, kDoubleHorizontal, kDoubleBottomRight);
-  GAME_ASSERT(count >= 1 && count <= kMaxButtons);
+  GAME_ASSERT(buttonCount >= 1 && buttonCount <= kMaxButtons);
 
-  Region row = {buttons[0].top, buttons[0].left, buttons[count - 1].bottom, buttons[count - 1].right};
+  Region row = {buttons[0].top, buttons[0].left, buttons[buttonCount - 1].bottom, buttons[buttonCount - 1].right};
   GAME_ASSERT(row.bottom >= row.top && row.right >= row.left);
   setPointerClip(row);
   showPointer(oldX, oldY);
@@ -181,7 +242,7 @@ int16_t showDialog(int16_t n, ...) {
   int16_t chosen = -1;
   while (chosen < 0) {
     pollPointer(1, 1);
-    for (int16_t i = 0; i < count; ++i) {
+    for (int16_t i = 0; i < buttonCount; ++i) {
       // A quit request takes the first button tested, wherever the pointer is.
       if (pointInRegion(buttons[i]) || quitFlag) {
         chosen = i;

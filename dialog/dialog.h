@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "dialog/catalogue.h"
+
 struct Region {
   int16_t top, left, bottom, right;  // edges included, pointer coordinates
 };
@@ -11,12 +13,8 @@ extern Region pointerClip;
 extern int16_t dialogRow;
 extern int16_t dialogSavesScreen;
 
-// Shows dialog n (0-60) and returns the button chosen, 0 at the left. The
-// arguments follow the printf conventions of the texts: pass an int (an int16_t
-// value promotes to one) for %i and %d, a long for %li (cast 32-bit money such
-// as voyage.gold: an int32_t is an int here, not a long), a const char* for %s.
-// The message is formatted with a bound; 500 characters or more is fatal.
-int16_t showDialog(int16_t n, ...);
+// showDialog<Dialog::name>(args...) is in the catalogue. The formatted message
+// is bounded; 500 characters or more is fatal.
 void wrapMessage(const char* text);
 void drawMessageLine(const char* text);
 int16_t drawButtonRow(Region* rectangles, const char* rowText);

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* kSourceName = "dialog";
 
 constexpr int16_t kClipTopMost = 180, kClipBottomMost = 188, kClipRightMost = 77;
-constexpr int kCanNotAffordDialog = 29;
 constexpr int16_t kChooserSteps[] = {-10, -1, 0, 1, 10};  // by the button answered
 constexpr int kChooserButtons = sizeof kChooserSteps / sizeof kChooserSteps[0];
 
@@ -75,6 +74,6 @@ int16_t chooseQuantity(int16_t (*showChooser)(int16_t quantity)) {
 
 int16_t canAfford(int32_t price) {
   if (price <= voyage.gold) return 1;
-  showDialog(kCanNotAffordDialog);
+  showDialog<Dialog::noCredit>();
   return 0;
 }

@@ -23,10 +23,6 @@ constexpr int16_t kLogoTicks = 54;    // about three seconds
 constexpr int16_t kTitleTicks = 90;   // about five seconds
 constexpr int16_t kCreditRow = 21;
 
-constexpr int16_t kDialogReadLog = 3;
-constexpr int16_t kDialogAnotherVoyage = 33;
-constexpr int16_t kDialogBooklet = 59;
-constexpr int16_t kDialogDavey = 60;
 constexpr int16_t kAye = 0;
 constexpr int16_t kNay = 1;
 
@@ -47,9 +43,9 @@ void showFullPicture(const char* path) {
 void showCaptainsLog() {
   clearScreen(0);
   setTextCursor(0, 0);
-  platform::consoleWrite(textTable[0]);
+  platform::consoleWrite(captainsLog(LogPart::opening));
   platform::consoleWrite("\n");
-  platform::consoleWrite(textTable[1]);
+  platform::consoleWrite(captainsLog(LogPart::closing));
   platform::consoleWrite("\n");
   hitAKey();
 }
@@ -60,7 +56,7 @@ void openVoyage() {
   setTextCursor(kCreditRow, 0);
   for (const char* line : kCreditLines) platform::consoleWrite(line);
   waitTicks(kTitleTicks);
-  if (showDialog(kDialogReadLog) == kAye) showCaptainsLog();
+  if (showDialog<Dialog::readLog>() == kAye) showCaptainsLog();
 }
 
 // Voyage steps and visits until the voyage is won or lost or a quit is asked.
@@ -83,7 +79,7 @@ bool closeVoyage() {
   showScores();
   hidePointer();
   clearScreen(0);
-  int16_t answer = showDialog(kDialogAnotherVoyage);
+  int16_t answer = showDialog<Dialog::anotherVoyage>();
   return answer == kAye && !quitFlag;
 }
 
@@ -95,7 +91,7 @@ int kestrelMain() {
   newVoyage();  // the first one also sets up the machine and the pointing device
   showFullPicture("pak\\LOGO.pak");
   waitTicks(kLogoTicks);
-  if (showDialog(kDialogBooklet) == kNay) showDialog(kDialogDavey);
+  if (showDialog<Dialog::booklet>() == kNay) showDialog<Dialog::daveyJones>();
 
   bool again = true;
   while (again) {

@@ -5,6 +5,6 @@
 #include "flow/state.h"
 
 void voyageStep() {
-  showDialog(4);  // "select thy destination from the chart"
+  showDialog<Dialog::chooseDestination>();
   voyage.gameStatus = lost;
 }

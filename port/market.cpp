@@ -33,7 +33,6 @@ constexpr uint8_t kInitialDicker[kGoodsCount][kPortColumns] = {
 };
 
 constexpr int kBestValue = 40;  // every goods row holds it exactly once
-constexpr int kPhraseCount = 6;
 constexpr int kClueChoice = 8;
 
 char rumour[kRumourCapacity];
@@ -110,18 +109,18 @@ const char* makeRumour() {
 
   if (choice == kClueChoice) {
     GAME_ASSERT(voyage.clueIndex >= 0 && voyage.clueIndex <= 5);
-    appendRumour(textTable[54]);
-    appendRumour(textTable[48 + voyage.clueIndex]);
+    appendRumour(clueLeadIn());
+    appendRumour(clueText(voyage.clueIndex));
     return rumour;
   }
   int column = 0;
   while (column < kPortColumns && priceTable[choice].value[column] != kBestValue) ++column;
   GAME_ASSERT(column < kPortColumns);
-  appendRumour(textTable[40 + choice]);
+  appendRumour(goodName(choice));
   appendRumour(" ");
-  appendRumour(textTable[34 + randomBelow(kPhraseCount)]);
+  appendRumour(rumourPhrase(randomBelow(kRumourPhraseCount)));
   appendRumour(" ");
-  appendRumour(textTable[12 + kFirstPort + column]);
+  appendRumour(placeName(kFirstPort + column));
   appendRumour("!");
   return rumour;
 }

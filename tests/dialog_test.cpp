@@ -168,18 +168,18 @@ TEST_F(DialogTest, FormattedMessageOfFiveHundredCharactersIsFatalWithoutOverrunn
   };
   std::string longest = words(459);  // 499 characters in all
   quitFlag = 1;
-  EXPECT_EQ(showDialog(56, longest.c_str()), 0);
+  EXPECT_EQ(showDialog<Dialog::news>(longest.c_str()), 0);
   std::string over = words(460);
-  EXPECT_EXIT(showDialog(56, over.c_str()), ::testing::ExitedWithCode(1), "Assertion failed: file dialog, line");
+  EXPECT_EXIT(showDialog<Dialog::news>(over.c_str()), ::testing::ExitedWithCode(1), "Assertion failed: file dialog, line");
   std::string huge = words(100000);
-  EXPECT_EXIT(showDialog(56, huge.c_str()), ::testing::ExitedWithCode(1), "Assertion failed: file dialog, line");
+  EXPECT_EXIT(showDialog<Dialog::news>(huge.c_str()), ::testing::ExitedWithCode(1), "Assertion failed: file dialog, line");
 }
 
 // A dialog drawn and left on the screen: quitFlag answers it at once.
 void drawDialogAndKeepIt(int16_t n) {
   dialogSavesScreen = 0;
   quitFlag = 1;
-  showDialog(n);
+  showDialogWith(Dialog(n), nullptr, 0);
   quitFlag = 0;
   dialogSavesScreen = 1;
 }
@@ -217,10 +217,10 @@ TEST_F(DialogTest, LongestDialogOfTheTableEndsOnRow22) {
 TEST_F(DialogTest, ArgumentsFollowTheTextsIntAndLongAndStrings) {
   dialogSavesScreen = 0;
   quitFlag = 1;
-  showDialog(38, 123456789L);
+  showDialog<Dialog::goldLeft>(int32_t(123456789));
   EXPECT_EQ(messageLine(7), "Very good sir! It seems ye have");
   EXPECT_EQ(messageLine(8), "123456789 in gold still.");
-  showDialog(49, 3, "Silk", 17, -70000L, "buy", 5);
+  showDialog<Dialog::cargoOrder>(3, "Silk", 17, int32_t(-70000), "buy", 5);
   EXPECT_EQ(messageLine(7), "captain,");
   EXPECT_EQ(messageLine(8), "   Ye have a 3 bundle supply of");
   EXPECT_EQ(messageLine(9), "Silk in the hold with room for 17");
@@ -247,11 +247,11 @@ void recordPointer(const std::string&) {
 TEST_F(DialogTest, KeypadAnswersAndTheFirstButtonIsWhereThePointerArrives) {
   useDevice(&useKeypad);
   feed("key kp5\n");
-  EXPECT_EQ(showDialog(2, 5), 0);  // from 0, 0 the clip brings it onto "Aye"
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);  // from 0, 0 the clip brings it onto "Aye"
   std::string moves;
   for (int i = 0; i < 8; ++i) moves += "key kp6\n";
   feed(moves + "key kp5\n");
-  EXPECT_EQ(showDialog(2, 5), 1);
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);
 }
 
 TEST_F(DialogTest, ClickBetweenTwoButtonsAnswersNothing) {
@@ -261,17 +261,17 @@ TEST_F(DialogTest, ClickBetweenTwoButtonsAnswersNothing) {
   feed(
       "key kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nwait 3\nwhere\nkey kp5\n"
       "key kp6\nkey kp6\nkey kp6\nkey kp5\n");
-  EXPECT_EQ(showDialog(2, 5), 1);
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);
   EXPECT_EQ(seenX, 29);
 }
 
 TEST_F(DialogTest, MouseMotionCountsAnswer) {
   useDevice(&useMouse);
   feed("mouse 160 0\nbutton down\n");
-  EXPECT_EQ(showDialog(2, 5), 1);  // 8 steps of 3 columns: 14 to 38
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);  // 8 steps of 3 columns: 14 to 38
   platform::headless::setMouseButton(false);
   feed("mouse 19 0\nbutton down\n");
-  EXPECT_EQ(showDialog(2, 5), 0);  // 19 counts move nothing
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);  // 19 counts move nothing
 }
 
 TEST_F(DialogTest, JoystickAxesAnswer) {
@@ -283,11 +283,11 @@ TEST_F(DialogTest, JoystickAxesAnswer) {
   joystickState.centreY = r.axis[1];
   joystickState.deadZone = int16_t(r.axis[0] / 5);
   feed("stick 1 0\nwait 40\nstick 0 0\nfire down\n");
-  EXPECT_EQ(showDialog(2, 5), 1);
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);
   platform::headless::setFire(false);
   pointerX = 60;  // on "Nay" once clamped
   feed("stick -1 0\nwait 40\nstick 0 0\nfire down\n");
-  EXPECT_EQ(showDialog(2, 5), 0);
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);
 }
 
 TEST_F(DialogTest, WellAndDoneAnswerByTheirOwnColumnsAndTheSharedOneIsWell) {
@@ -300,7 +300,7 @@ TEST_F(DialogTest, WellAndDoneAnswerByTheirOwnColumnsAndTheSharedOneIsWell) {
     pointerX = c.x;
     pointerY = 0;
     feed("key kp5\n");
-    EXPECT_EQ(showDialog(17), c.answer) << "column " << c.x;
+    EXPECT_EQ(showDialog<Dialog::ransomPaid>(), c.answer) << "column " << c.x;
   }
 }
 
@@ -316,7 +316,7 @@ TEST_F(DialogTest, PointerFarFromTheBoxWaitsOnTheButtonRowAndGoesBackAfter) {
   uint8_t before[platform::kScreenBytes];
   std::memcpy(before, platform::screen, sizeof before);
   feed("settle\nwhere\nkey kp5\n");
-  EXPECT_EQ(showDialog(2, 5), 1);
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);
   // Dialog 2 has three message lines: the buttons are on rows 11 to 13.
   EXPECT_EQ(seenX, 45);
   EXPECT_EQ(seenY, 88 + 22);
@@ -342,7 +342,7 @@ TEST_F(DialogTest, HiddenPointerStaysHiddenAfterTheDialog) {
   pointerX = 30;
   pointerY = 40;
   feed("key kp5\n");
-  showDialog(4);
+  showDialog<Dialog::chooseDestination>();
   EXPECT_EQ(pointerVisible, 0);
   EXPECT_EQ(pointerX, 30);
   EXPECT_EQ(pointerY, 40);
@@ -359,7 +359,7 @@ TEST_F(DialogTest, QuitFlagAnswersTheFirstButtonAtOnce) {
   showPointer(60, 150);
   quitFlag = 1;
   uint32_t start = readClock();
-  EXPECT_EQ(showDialog(53), 0);
+  EXPECT_EQ(showDialog<Dialog::endTrading>(), 0);
   EXPECT_LE(readClock() - start, 1u);  // neither the click nor the closing wait waits
   EXPECT_EQ(pointerX, 60);
   EXPECT_EQ(pointerY, 150);
@@ -370,7 +370,7 @@ TEST_F(DialogTest, QuitFlagAnswersTheFirstButtonAtOnce) {
 TEST_F(DialogTest, QuitRequestWhileWaitingAnswersTheFirstButton) {
   useDevice(&useMouse);
   platform::headless::loadScriptText("mouse 160 0\nwait 5\nquit\n");  // the pointer rests on "Nay"
-  EXPECT_EQ(showDialog(2, 5), 0);
+  EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);
   EXPECT_EQ(quitFlag, 1);
 }
 
@@ -381,7 +381,7 @@ TEST_F(DialogTest, WithoutScreenSavingTheBoxStaysAfterTheAnswer) {
   std::memcpy(before, platform::screen, sizeof before);
   dialogSavesScreen = 0;
   feed("key kp5\n");
-  showDialog(4);
+  showDialog<Dialog::chooseDestination>();
   EXPECT_NE(std::memcmp(platform::screen, before, sizeof before), 0);
   EXPECT_EQ(messageLine(7), "Capitano,");
   dialogSavesScreen = 1;
@@ -394,7 +394,7 @@ TEST_F(DialogTest, AnswerIsFollowedByTheClosingPauseOfNineTicks) {
   useDevice(&useKeypad);
   platform::headless::addScriptCommand("mark", markClock);
   feed("settle\nmark\nkey kp5\n");
-  showDialog(4);
+  showDialog<Dialog::chooseDestination>();
   // The key is taken at the next clock tick; the click lasts at most one more.
   uint32_t took = readClock() - markedClock;
   EXPECT_GE(took, 9u);
@@ -429,7 +429,7 @@ HeardTone heardTone() {
 TEST_F(DialogTest, AnswerClicksWithOneShortToneOfAbout1193Hz) {
   useDevice(&useKeypad);
   feed("key kp5\n");
-  EXPECT_EQ(showDialog(4), 0);
+  EXPECT_EQ(showDialog<Dialog::chooseDestination>(), 0);
   HeardTone tone = heardTone();
   EXPECT_NEAR(tone.hz, 1193, 60);
   EXPECT_GT(tone.seconds, 0.02);
@@ -463,7 +463,7 @@ TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
   std::filesystem::remove(path);
   feed("key kp6\nkey kp6\nsettle\nscreenshot " + path + "\nkey kp5\n");
   // From column 40 ("Store") two steps right reach "Repairs".
-  EXPECT_EQ(showDialog(7, textTable[23 + 4], textTable[12 + 4]), 3);
+  EXPECT_EQ(showDialog<Dialog::traderGreeting>(traderName(4), placeName(4)), 3);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_GT(std::filesystem::file_size(path), 500u);
 }
@@ -483,7 +483,7 @@ TEST_F(DialogTest, ScreenshotOfTheTradersGreetingWithTheGameData) {
   const std::string path = "trader_dialog.png";
   std::filesystem::remove(path);
   feed("key kp4\nsettle\nscreenshot " + path + "\nkey kp5\n");
-  EXPECT_EQ(showDialog(7, textTable[23 + 4], textTable[12 + 4]), 2);  // one step left: still "Store"
+  EXPECT_EQ(showDialog<Dialog::traderGreeting>(traderName(4), placeName(4)), 2);  // one step left: still "Store"
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 

@@ -155,7 +155,7 @@ TEST_F(ChooserTest, DialogsOfTheSeriesDrawOverEachOtherAndTheScreenComesBackOnce
 }
 
 // The real chooser dialog 34 (crew), answered by the keypad.
-int16_t crewChooser(int16_t quantity) { return showDialog(34, 32, quantity); }
+int16_t crewChooser(int16_t quantity) { return showDialog<Dialog::crewOrder>(32, quantity); }
 
 TEST_F(ChooserTest, RealChooserDialogsAnswerThroughTheKeypad) {
   useDevice(&useKeypad);

@@ -221,16 +221,26 @@ TEST(TextTableTest, CharactersArePrintableOrLineBreaksAndTheLogIsTheLongest) {
   EXPECT_EQ(longest, 383u);
 }
 
-TEST(TextTableTest, LookupsOfTheOtherModules) {
-  EXPECT_STREQ(textTable[12 + 4], "Casablanca");  // place name of port 4
-  EXPECT_STREQ(textTable[23 + 4], "Vantrell");    // its trader
-  EXPECT_STREQ(textTable[23 + 10], "Torvaldby");
-  EXPECT_STREQ(textTable[12 + 10], "Tobruk");
-  for (int k = 23; k <= 26; ++k) EXPECT_STREQ(textTable[k], "") << "entry " << k;  // empty, not missing
-  EXPECT_STREQ(textTable[40 + 7], "Rum");
-  EXPECT_STREQ(textTable[48 + 5], "The treasure lives alone.");
-  EXPECT_STREQ(dialogMessage(33), textTable[121]);
-  EXPECT_STREQ(dialogButtons(60), textTable[176]);
+TEST(TextTableTest, NamedAccessorsReachTheirGroups) {
+  EXPECT_STREQ(placeName(4), "Casablanca");
+  EXPECT_STREQ(placeName(0), "Azores");
+  EXPECT_STREQ(placeName(10), "Tobruk");
+  EXPECT_STREQ(traderName(4), "Vantrell");  // the trader of port 4
+  EXPECT_STREQ(traderName(10), "Torvaldby");
+  for (int place = 11; place <= 14; ++place) EXPECT_STREQ(placeName(place), "") << "place " << place;
+  EXPECT_STREQ(goodName(0), "Tea");
+  EXPECT_STREQ(goodName(7), "Rum");
+  EXPECT_STREQ(clueText(0), "The treasure lives with goats.");
+  EXPECT_STREQ(clueText(5), "The treasure lives alone.");
+  EXPECT_STREQ(rumourPhrase(0), "brought a good price at");
+  EXPECT_STREQ(rumourPhrase(5), "sold for much gold at ");
+  EXPECT_STREQ(scoreTitle(0), "Admiral");
+  EXPECT_STREQ(scoreTitle(9), "Swabbie");
+  EXPECT_EQ(captainsLog(LogPart::opening), textTable[0]);
+  EXPECT_EQ(captainsLog(LogPart::closing), textTable[1]);
+  EXPECT_EQ(clueLeadIn(), textTable[54]);
+  EXPECT_EQ(dialogMessage(33), textTable[121]);
+  EXPECT_EQ(dialogButtons(60), textTable[176]);
 }
 
 TEST(TextTableTest, RumourPhrasesAndTheClueLeadInEndAsTheSentencesNeed) {

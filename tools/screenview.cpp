@@ -53,18 +53,41 @@ const Screen* findScreen(const std::string& name) {
   return nullptr;
 }
 
-// Sample values for the dialogs of these screens that take arguments.
+// Sample values that a player could meet: every dialog gets an argument of the
+// kind each of its conversions takes, never garbage.
 void openDialog(int n) {
-  switch (n) {
-    case 7: showDialog(7, textTable[23 + 4], textTable[12 + 4]); break;  // Vantrell from Casablanca
-    case 30: showDialog(30, 400); break;                                 // one hit in Casablanca
-    case 45: showDialog(45, textTable[40], 4); break;                    // Tea, 4 on board
-    case 19: case 20: case 21: case 22: case 23: showDialog(int16_t(n), 3); break;
-    case 24: showDialog(24, 12345); break;
-    case 57: showDialog(57, "Tobacco was in such high demand at  Tunis.", "Rum sold for much gold at  Algiers."); break;
-    case 58: showDialog(58, 4321); break;
-    default: showDialog(int16_t(n)); break;
+  DialogArgKind kinds[kMaxDialogArgs] = {};
+  int count = messageConversions(dialogMessage(n), kinds, kMaxDialogArgs);
+  const int32_t sampleNumbers[] = {3, 17, 5};
+  DialogArg args[kMaxDialogArgs] = {};
+  int numbers = 0;
+  for (int i = 0; i < count && i < kMaxDialogArgs; ++i) {
+    if (kinds[i] == DialogArgKind::text) {
+      args[i] = {kinds[i], 0, goodName(1)};
+    } else if (kinds[i] == DialogArgKind::money) {
+      args[i] = {kinds[i], 4321, nullptr};
+    } else {
+      args[i] = {kinds[i], sampleNumbers[numbers++ % 3], nullptr};
+    }
   }
+  switch (n) {  // a few with values that read better on their screens
+    case 7:  // Vantrell from Casablanca
+      args[0].text = traderName(4);
+      args[1].text = placeName(4);
+      break;
+    case 8: args[0].text = "pak/scores.dat"; break;
+    case 49: args[4].text = "buy"; break;
+    case 56: args[0].text = "Tobacco was in such high demand at  Tunis."; break;
+    case 30: args[0].number = 400; break;  // one hit in Casablanca
+    case 24: args[0].number = 12345; break;
+    case 57:
+      args[0].text = "Tobacco was in such high demand at  Tunis.";
+      args[1].text = "Rum sold for much gold at  Algiers.";
+      break;
+    case 58: args[0].number = 4321; break;
+    default: break;
+  }
+  showDialogWith(Dialog(n), args, count);
 }
 
 // The chart's status panel: five rows from text row 20, framed with the single
@@ -78,7 +101,7 @@ void drawStatusRows() {
   line[38] = char(191);
   line[39] = 0;
   drawText(line);
-  std::snprintf(line, sizeof line, "%c%c   Day: %2i  Port: %-15s   %c%c", 218, 217, 1, textTable[12 + 4], 192, 191);
+  std::snprintf(line, sizeof line, "%c%c   Day: %2i  Port: %-15s   %c%c", 218, 217, 1, placeName(4), 192, 191);
   drawText(line);
   std::snprintf(line, sizeof line, "%c    Men: %2i  Food: %3i  Gold: %5li   %c", 179, 32, 224, 5000L, 179);
   drawText(line);
@@ -103,7 +126,7 @@ void drawScoreRows() {
   drawText(line);
   drawText("Rank         Gold    Name\n");
   for (int i = 0; i < 10; ++i) {
-    std::snprintf(line, sizeof line, "%2i) %7s %6ld %s", i + 1, textTable[2 + i], gold[i], names[i]);
+    std::snprintf(line, sizeof line, "%2i) %7s %6ld %s", i + 1, scoreTitle(i), gold[i], names[i]);
     drawText(line);
   }
   drawText(" ");
@@ -135,8 +158,14 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--dialog")) {
       std::string v = value();
       dialogGiven = true;
-      dialog = v == "none" ? kNoDialog : std::atoi(v.c_str());
-      if (v != "none" && (dialog < 0 || dialog >= kDialogCount)) usage();
+      if (v != "none") {
+        char* end = nullptr;
+        long n = std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || *end != 0 || n < 0 || n >= kDialogCount) usage();
+        dialog = int(n);
+      } else {
+        dialog = kNoDialog;
+      }
     } else if (argv[i][0] == '-') {
       usage();
     } else if (name.empty()) {
