@@ -1,4 +1,18 @@
-// A visit to an island: the treasure map, the lagoon and the kidnapper.
+// A visit to an island: the lagoon, the treasure map and its search, and the
+// way in to RADIRARODUD.
 #pragma once
 
+#include <cstdint>
+
+#include "dialog/dialog.h"
+
+constexpr int kTreasureSpotCount = 6;
+// Spot i is the place on the map that clue i describes (pointer coordinates).
+extern const Region treasureSpots[kTreasureSpotCount];
+// clueIndex once the treasure is dug up: no spot matches it any more.
+constexpr int16_t kTreasureTaken = -99;
+
+// The visit of island voyage.port (0-3): the lagoon and its question.
 void islandVisit();
+// One search of the treasure map: a day passes, one press picks the spot.
+void searchTreasure();

@@ -62,6 +62,7 @@ TEST_F(ProgramTest, StartsThroughTheMenuLogoBookletAndLogAndEndsOnNay) {
                                      kNext + "key kp5\n" +      // log: Aye
                                      kNext + "key space\n" +    // the log, hit a key
                                      kNext + "key kp5\n" +      // the chart's dialog
+                                     kSettle + "key space\n" +  // the score screen
                                      kNext + kPressRight);      // another voyage: Nay
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 6u);
@@ -110,9 +111,11 @@ TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
                                      kSettle + "key kp5\n" +    // booklet: Aye
                                      kNext + kPressRight +      // log: Nay
                                      kNext + "ctrlbreak\n" +    // at the chart
+                                     kSettle + "key space\n" +  // the score screen
                                      kNext + kPressLeft +       // another voyage: Aye
                                      kNext + kPressRight +      // log asked again: Nay
                                      kSettle + "key kp5\n" +    // the chart
+                                     kSettle + "key space\n" +  // the score screen
                                      kNext + "ctrlbreak\n");    // another voyage: break
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 5u);
@@ -136,6 +139,7 @@ TEST_F(ProgramTest, CtrlBreakDuringTheTitleEndsItsWaitAndAnswersItsDialogs) {
   // The break comes a while after the booklet's answer, in the title's wait.
   platform::headless::loadScriptText(kChooseKeypad + kNext + "key kp5\nwait 30\nctrlbreak\n" +
                                      kNext + "key space\n" +  // no one answered the log question
+                                     kSettle + "key space\n" +  // the score screen
                                      kNext + kPressRight);
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 3u);

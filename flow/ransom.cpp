@@ -1,0 +1,43 @@
+// The ransom meeting: the money is tested before the day, so a player short of
+// gold hears that even after the deadline.
+#include "flow/ransom.h"
+
+#include "battle/battle.h"
+#include "dialog/dialog.h"
+#include "flow/state.h"
+#include "graphics/picdraw.h"
+#include "input/pointer.h"
+
+namespace {
+constexpr int16_t kPay = 0;  // "Aye"
+}  // namespace
+
+RansomState ransom = {seaBattle};
+
+void meetKidnapper() {
+  hidePointer();
+  clearScreen(0);
+  loadPicture(pictureBuffer, "pak\\ransom.pak", kPictureBufferSize);
+  showPicture(pictureBuffer);
+
+  int16_t answer = showDialog<Dialog::ransomDemand>();
+  // A quit request answers the question with its first button; it must not pay
+  // the ransom and win the voyage on the player's behalf.
+  if (quitFlag) return;
+  if (answer == kPay) {
+    if (voyage.gold < kRansom) {
+      showDialog<Dialog::ransomShort>();
+    } else if (voyage.day > kRansomDeadline) {
+      showDialog<Dialog::ransomTooLate>();
+    } else {
+      voyage.gold -= kRansom;
+      voyage.gameStatus = won;
+      showDialog<Dialog::ransomPaid>();
+      voyage.ransomSunk = 0;
+      return;
+    }
+  }
+  int16_t outcome = ransom.fight(kKidnapperBattle);
+  voyage.gameStatus = outcome;
+  if (outcome == won) voyage.ransomSunk = 1;
+}
