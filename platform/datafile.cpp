@@ -2,8 +2,10 @@
 // path component is matched without regard to letter case, so the game runs from
 // a case-sensitive file system whatever case the files have on disk.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +71,31 @@ void dataFilePath(const char* dosName, char* out, int capacity) {
   if (capacity <= 0) return;
   std::string path = hostPath(dosName);
   std::snprintf(out, size_t(capacity), "%s", path.c_str());
+}
+
+bool replaceDataFile(const char* dosName, const void* data, size_t size) {
+  std::string target = hostPath(dosName);
+  std::string fresh = target + ".new";
+  FILE* file = std::fopen(fresh.c_str(), "wb");
+  if (!file) return false;
+  bool written = std::fwrite(data, 1, size, file) == size;
+  written = std::fflush(file) == 0 && written;
+  written = written && fsync(fileno(file)) == 0;
+  written = std::fclose(file) == 0 && written;
+  if (!written || std::rename(fresh.c_str(), target.c_str()) != 0) {
+    int error = errno;
+    std::remove(fresh.c_str());
+    errno = error;
+    return false;
+  }
+  // The new name itself reaches the disk with its directory.
+  std::string directory = target.substr(0, target.find_last_of('/'));
+  int handle = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (handle >= 0) {
+    fsync(handle);
+    close(handle);
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -163,6 +163,11 @@ void setMouseInUse(bool inUse);
 FILE* openDataFile(const char* dosName, const char* mode);
 // Host path for a name, for writing new files (the directory must exist).
 void dataFilePath(const char* dosName, char* out, int capacity);
+// Replaces a data file whole: the bytes go to a new file beside it, reach the
+// disk, and only then take the old file's name, so a failure at any step (or a
+// crash, a kill, a full disk) leaves the old file as it was. False when the
+// file could not be replaced.
+bool replaceDataFile(const char* dosName, const void* data, size_t size);
 void setDataDirectory(const char* directory);
 
 }  // namespace platform
