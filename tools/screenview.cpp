@@ -20,6 +20,7 @@
 
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
+#include "flow/scores.h"
 #include "flow/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
@@ -115,21 +116,19 @@ void drawStatusRows() {
   drawText(line);
 }
 
-// The top-ten table from text row 11, with sample entries, and the prompt that
-// follows it on row 24.
+// The top-ten table from text row 11 as the score screen draws it, with sample
+// entries, and the prompt on its empty row 12.
 void drawScoreRows() {
-  static const char* const names[10] = {"Elias Gale", "Mary Thorne", "Tobias Finch", "", "", "", "", "", "", ""};
-  static const long gold[10] = {64210, 31800, 12050, 0, 0, 0, 0, 0, 0, 0};
-  char line[64];
-  setTextCursor(11, 0);
-  std::snprintf(line, sizeof line, "         %c  Top Ten Players %c \n", 1, 1);
-  drawText(line);
-  drawText("Rank         Gold    Name\n");
-  for (int i = 0; i < 10; ++i) {
-    std::snprintf(line, sizeof line, "%2i) %7s %6ld %s", i + 1, scoreTitle(i), gold[i], names[i]);
-    drawText(line);
+  static const char* const names[3] = {"Elias Gale", "Mary Thorne", "Tobias Finch"};
+  static const int32_t gold[3] = {64210, 31800, 12050};
+  forgetScoresForTests();
+  scores.scoresLoaded = 1;
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(scores.topTen.topName[i], kNameField, "%s", names[i]);
+    scores.topTen.topGold[i] = gold[i];
   }
-  drawText(" ");
+  drawTopTen();
+  setTextCursor(12, 8);
   drawText(" Hit a key to continue.");
 }
 
