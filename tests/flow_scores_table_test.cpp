@@ -266,6 +266,17 @@ TEST_F(ScoreTableTest, ANameFieldWithoutItsZeroIsShownAsSeventeenCharactersAndNe
   EXPECT_EQ(std::strlen(scores.topTen.topName[1]), size_t(kNameLongest));
 }
 
+TEST_F(ScoreTableTest, ALineBreakInANameMadeElsewhereKeepsEveryRowInItsPlace) {
+  writeScoreFile(scoreFileBytes({{"Line\nBreak", 900}, {"Next", 800}}));
+  voyage.gameStatus = lost;
+  lookAtTable();
+  std::vector<std::string> rows = rowsOf(captures()[0].text);
+  EXPECT_EQ(trimmed(rows[15]), " 1) Admiral    900 Line Break");
+  EXPECT_EQ(trimmed(rows[16]), " 2) Captain    800 Next");
+  EXPECT_EQ(trimmed(rows[24]), "10) Swabbie      0");
+  EXPECT_STREQ(scores.topTen.topName[0], "Line\nBreak");  // the table keeps it as it was
+}
+
 struct BadFile {
   const char* what;
   int size;  // -1: no file at all
