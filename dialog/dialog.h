@@ -1,15 +1,17 @@
-// The dialog box, click regions, the pointer clip and the quantity chooser.
+// The dialog box, click regions and the quantity chooser.
 #pragma once
 
 #include <cstdint>
 
-struct Region {
-  int16_t top, left, bottom, right;  // edges included, pointer coordinates
+#include "input/pointer.h"
+
+struct DialogState {
+  int16_t dialogRow = 0;
+  // 1: a dialog saves the screen under it and restores it after the answer.
+  int16_t dialogSavesScreen = 1;
 };
 
-extern Region pointerClip;
-extern int16_t dialogRow;
-extern int16_t dialogSavesScreen;
+extern DialogState dialog;
 
 // Shows dialog n (0-60) and returns the button chosen, 0 at the left. The
 // arguments follow the printf conventions of the texts: pass an int (an int16_t
@@ -21,8 +23,6 @@ void wrapMessage(const char* text);
 void drawMessageLine(const char* text);
 int16_t drawButtonRow(Region* rectangles, const char* rowText);
 
-void setPointerClip(const Region& region);
-int16_t pointInRegion(const Region& region);
 int16_t hitRegion(const Region* table, int16_t count);
 // The quantity chooser: showChooser shows the caller's chooser dialog (0, 34, 35
 // or 49) with the message arguments for the current quantity and returns the

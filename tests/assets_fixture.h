@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/reset.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
@@ -59,18 +60,10 @@ class AssetsTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::startForTests();
     platform::setDataDirectory(buildDirectory().c_str());
-    forgetPicturesForTests();
-    forgetSpritesForTests();
-    forgetFastFontForTests();
-    forgetPanelFontForTests();
+    resetForTests();
     ASSERT_TRUE(fs::exists(pakFile("fastfont.fnt"))) << "the data files are not built in " << buildDirectory();
   }
-  void TearDown() override {
-    forgetSpritesForTests();
-    forgetPicturesForTests();
-    forgetFastFontForTests();
-    forgetPanelFontForTests();
-  }
+  void TearDown() override { resetForTests(); }
 };
 
 }  // namespace assets_test

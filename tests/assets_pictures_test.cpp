@@ -2,7 +2,7 @@
 // whole area; the battle's pictures fit the battle screen.
 #include <cstring>
 
-#include "tests/assets_fixture.h"
+#include "assets_fixture.h"
 
 namespace assets_test {
 namespace {
@@ -61,8 +61,8 @@ TEST_F(AssetsPictures, EveryPictureLoadsAndDrawsEveryByteOfItsArea) {
     uint8_t first[16384];
     for (int pass = 0; pass < 2; ++pass) {
       for (int i = 0; i < 16384; ++i) platform::screen[i] = uint8_t(pass ? 255 - i * 3 : i * 5 + 1);
-      loadPicture(pictureBuffer, c.gameName, kPictureBufferSize);
-      showPicture(pictureBuffer);
+      loadPicture(picdraw.pictureBuffer, c.gameName, kPictureBufferSize);
+      showPicture(picdraw.pictureBuffer);
       if (pass == 0) {
         std::memcpy(first, platform::screen, sizeof first);
         continue;

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "dialog/dialog.h"
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
@@ -153,29 +154,21 @@ class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    resetTimerForTests();
-    resetPointerForTests();
+    resetForTests();
     // No device and no menu: a wait ends only when the test answers it.
-    deviceChosen = 1;
-    forgetPicturesForTests();
-    forgetFastFontForTests();
+    pointer.deviceChosen = 1;
     platform::setDataDirectory(writeSyntheticFont().c_str());
     platform::setVideoMode(4);
     // The game's Ctrl-Break hook: a quit request raises quitFlag.
     platform::setBreakHandler(quitOnBreak);
-    quitFlag = 0;
-    voyage = VoyageState{};
-    dialogSavesScreen = 1;
-    dialogRow = 0;
-    setPointerClip(Region{0, 0, 188, 77});
     installTicker();
   }
-  void TearDown() override { quitFlag = 0; }
+  void TearDown() override { resetForTests(); }
 
   // The device as if chosen in the menu.
   static void useDevice(int16_t* flag) {
-    deviceChosen = 1;
-    useKeypad = useJoystick = useMouse = 0;
+    pointer.deviceChosen = 1;
+    pointer.useKeypad = pointer.useJoystick = pointer.useMouse = 0;
     *flag = 1;
   }
 };

@@ -15,7 +15,9 @@
 
 #include "dialog_fixture.h"
 #include "flow/screenmode.h"
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
+#include "flow/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
@@ -116,22 +118,12 @@ class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    resetTimerForTests();
-    resetPointerForTests();
-    resetScreenModeForTests();
-    resetMarketForTests();
-    forgetPicturesForTests();
-    forgetFastFontForTests();
-    forgetSpritesForTests();
+    resetForTests();
     platform::setDataDirectory(writeGameData().c_str());
-    voyage = VoyageState{};
-    quitFlag = 0;
-    hardwareReady = 0;
   }
   void TearDown() override {
     platform::clearExitRoutines();
-    forgetSpritesForTests();
-    quitFlag = 0;
+    resetForTests();
   }
 
   // The machine as the first voyage leaves it, without the device menu: graphics
@@ -140,9 +132,9 @@ class Fixture : public ::testing::Test {
     hardwareReady = 1;
     platform::setVideoMode(4);
     platform::setBreakHandler(quitOnBreak);
-    deviceChosen = 1;
-    useKeypad = 1;
-    useMouse = useJoystick = 0;
+    pointer.deviceChosen = 1;
+    pointer.useKeypad = 1;
+    pointer.useMouse = pointer.useJoystick = 0;
     installTicker();
     loadAllSprites();
   }

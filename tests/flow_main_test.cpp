@@ -24,7 +24,7 @@ struct Capture {
 std::vector<Capture> captures;
 
 void capture(const std::string&) {
-  captures.push_back({dialogtest::screenText(), platform::screen[0], quitFlag, platform::videoMode(), clockTicks});
+  captures.push_back({dialogtest::screenText(), platform::screen[0], quitFlag, platform::videoMode(), timer.clockTicks});
 }
 void pressCtrlBreak(const std::string&) { platform::requestBreak(); }
 

@@ -37,7 +37,7 @@ TEST_F(ScreenModeTest, FirstSwitchSetsGraphicsModePaletteBackgroundAndEquipment)
   EXPECT_EQ(platform::background(), 0);
   EXPECT_EQ(platform::equipmentByte(), 0x21);  // 80x25 colour, other bits kept
   EXPECT_EQ(quitFlag, 0);
-  EXPECT_EQ(platform::glyphTable(), boxGlyphTable);
+  EXPECT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
 
   // The next call restores what it found, monochrome included.
   switchScreenMode();
@@ -60,15 +60,15 @@ TEST_F(ScreenModeTest, GlyphTableHoldsTheTwelveBoxGlyphsAndNothingElse) {
   switchGlyphTable();
   uint8_t expected[kGlyphTableBytes] = {};
   for (const GlyphCase& g : kGlyphs) std::memcpy(expected + (g.code - 128) * 8, g.rows, 8);
-  EXPECT_EQ(std::memcmp(boxGlyphTable, expected, sizeof expected), 0);
-  EXPECT_EQ(platform::glyphTable(), boxGlyphTable);
+  EXPECT_EQ(std::memcmp(screenmode.boxGlyphTable, expected, sizeof expected), 0);
+  EXPECT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
 }
 
 TEST_F(ScreenModeTest, GlyphTableRestoresTheVectorItFoundEveryLaterCall) {
   static const uint8_t other[kGlyphTableBytes] = {1};
   platform::setGlyphTable(other);
   switchGlyphTable();
-  EXPECT_EQ(platform::glyphTable(), boxGlyphTable);
+  EXPECT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
   switchGlyphTable();
   EXPECT_EQ(platform::glyphTable(), other);
   switchGlyphTable();  // the exit routine after the restore: the same again
@@ -117,7 +117,7 @@ TEST_F(ScreenModeTest, CtrlBreakOnlyRaisesQuitFlag) {
 
 TEST_F(ScreenModeTest, ExitRoutinePutsTheGlyphVectorBackAfterAFatalEnd) {
   switchScreenMode();
-  ASSERT_EQ(platform::glyphTable(), boxGlyphTable);
+  ASSERT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
   platform::runExitRoutines();
   EXPECT_EQ(platform::glyphTable(), nullptr);
   EXPECT_EQ(platform::videoMode(), 4);  // a fatal end leaves the mode as it was

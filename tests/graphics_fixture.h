@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
@@ -95,21 +96,16 @@ class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    resetTimerForTests();
-    quitFlag = 0;
+    resetForTests();
     static int counter = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("kestrel_graphics_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(dir_ / "pak");
     platform::setDataDirectory(dir_.c_str());
-    forgetPicturesForTests();
-    forgetSpritesForTests();
-    forgetFastFontForTests();
-    forgetPanelFontForTests();
     clearScreen(0);
   }
   void TearDown() override {
-    forgetSpritesForTests();
+    resetForTests();
     platform::setDataDirectory(".");
     std::filesystem::remove_all(dir_);
   }

@@ -116,7 +116,7 @@ TEST_F(FontTest, FastFontLoadsOnceAndDamagedFontEndsWithTheReport) {
   drawFastGlyph('B', 0, 1);  // already in memory
   EXPECT_TRUE(cellShowsCode('B', 0, 1));
 
-  forgetFastFontForTests();
+  fastfont.fastFontLoaded = false;  // read the file again
   const std::string report = "^BUGOUT at File fastfont, line [0-9]+ \n Hit a key\\. \n: ";
   EXPECT_EXIT(
       {

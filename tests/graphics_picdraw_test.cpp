@@ -10,11 +10,11 @@ using namespace graphics_test;
 
 class PictureTest : public GraphicsTest {
  protected:
-  // Writes pak/<name>, loads it into pictureBuffer and shows it.
+  // Writes pak/<name>, loads it into picdraw.pictureBuffer and shows it.
   void show(const PictureHeader& header, const Bytes& data, const std::string& name = "test.pak") {
     writeFile(name, pictureFile(header, data));
-    loadPicture(pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize);
-    showPicture(pictureBuffer);
+    loadPicture(picdraw.pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize);
+    showPicture(picdraw.pictureBuffer);
   }
 };
 
@@ -39,7 +39,7 @@ TEST_F(PictureTest, RunLengthBoundaryCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    forgetPicturesForTests();
+    resetForTests();
     clearScreen(0xEE);
     show(header, c.data);
     for (int i = 0; i < int(c.expected.size()); ++i) {
@@ -141,7 +141,7 @@ TEST_F(PictureTest, EndMarkStopsAtTheFirstCountByteAtOrPastIt) {
   struct Case { int endMark; uint8_t second; } cases[] = {{26, 0xEE}, {27, 0x22}};
   for (auto c : cases) {
     SCOPED_TRACE(c.endMark);
-    forgetPicturesForTests();
+    resetForTests();
     clearScreen(0xEE);
     PictureHeader header;
     header.endMark = c.endMark;
@@ -189,20 +189,20 @@ TEST_F(PictureTest, DecoderStaysInsideItsBuffersWhateverTheHeader) {
     std::copy(file.begin() + 7, file.end(), picture.begin());
     showPicture(picture.data(), int(picture.size()));
   }
-  std::memset(pictureBuffer, 0x7F, sizeof pictureBuffer);  // literal runs to the very end
-  pictureBuffer[0] = 0;
-  pictureBuffer[1] = 0;
-  showPicture(pictureBuffer);
+  std::memset(picdraw.pictureBuffer, 0x7F, sizeof picdraw.pictureBuffer);  // literal runs to the very end
+  picdraw.pictureBuffer[0] = 0;
+  picdraw.pictureBuffer[1] = 0;
+  showPicture(picdraw.pictureBuffer);
 }
 
 TEST_F(PictureTest, LoaderStoresTheEndOfFileByteAfterTheData) {
-  std::memset(pictureBuffer, 0x00, sizeof pictureBuffer);
+  std::memset(picdraw.pictureBuffer, 0x00, sizeof picdraw.pictureBuffer);
   Bytes file = pictureFile(PictureHeader{}, {0x80, 0x12});
   writeFile("x.pak", file);
-  loadPicture(pictureBuffer, "pak\\x.pak", kPictureBufferSize);
-  EXPECT_TRUE(std::equal(file.begin() + 7, file.end(), pictureBuffer));
-  EXPECT_EQ(pictureBuffer[file.size() - 7], 0xFF);
-  EXPECT_EQ(pictureBuffer[file.size() - 6], 0x00);
+  loadPicture(picdraw.pictureBuffer, "pak\\x.pak", kPictureBufferSize);
+  EXPECT_TRUE(std::equal(file.begin() + 7, file.end(), picdraw.pictureBuffer));
+  EXPECT_EQ(picdraw.pictureBuffer[file.size() - 7], 0xFF);
+  EXPECT_EQ(picdraw.pictureBuffer[file.size() - 6], 0x00);
 }
 
 TEST_F(PictureTest, FileOfCapacityPlusFiveBytesLoadsAndOneMoreFails) {
@@ -210,38 +210,38 @@ TEST_F(PictureTest, FileOfCapacityPlusFiveBytesLoadsAndOneMoreFails) {
   writeFile("fits.pak", pictureFile(PictureHeader{}, data));
   data.push_back(0);
   writeFile("over.pak", pictureFile(PictureHeader{}, data));
-  loadPicture(pictureBuffer, "pak\\fits.pak", kPictureBufferSize);
-  EXPECT_EQ(pictureBuffer[15998], 0xFF);
-  EXPECT_EXIT(loadPicture(pictureBuffer, "pak\\over.pak", kPictureBufferSize), ::testing::ExitedWithCode(1),
+  loadPicture(picdraw.pictureBuffer, "pak\\fits.pak", kPictureBufferSize);
+  EXPECT_EQ(picdraw.pictureBuffer[15998], 0xFF);
+  EXPECT_EXIT(loadPicture(picdraw.pictureBuffer, "pak\\over.pak", kPictureBufferSize), ::testing::ExitedWithCode(1),
               "Assertion failed: file picdraw, line");
 }
 
 TEST_F(PictureTest, CacheReadsAFileOnceForNamesThatDifferOnlyInCase) {
   writeFile("Cased.pak", pictureFile(PictureHeader{}, {0x80, 0x12}));
-  loadPicture(pictureBuffer, "pak\\CASED.PAK", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\CASED.PAK", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(platform::screen[0], 0x12);
   // A changed file on disk is not read again: the cache answers.
   writeFile("Cased.pak", pictureFile(PictureHeader{}, {0x80, 0x34}));
   for (const char* name : {"pak\\cased.pak", ".\\PAK\\Cased.Pak", "pak\\CASED.PAK"}) {
     SCOPED_TRACE(name);
-    std::memset(pictureBuffer, 0, sizeof pictureBuffer);
-    loadPicture(pictureBuffer, name, kPictureBufferSize);
-    showPicture(pictureBuffer);
+    std::memset(picdraw.pictureBuffer, 0, sizeof picdraw.pictureBuffer);
+    loadPicture(picdraw.pictureBuffer, name, kPictureBufferSize);
+    showPicture(picdraw.pictureBuffer);
     EXPECT_EQ(platform::screen[0], 0x12);
   }
-  EXPECT_EQ(pictureCacheEntries(), 1);
+  EXPECT_EQ(picdraw.cacheCount, 1);
 }
 
 TEST_F(PictureTest, LeadingDotNameIsOpenedAndReportedWithoutItsFirstTwoCharacters) {
   writeFile("sea.pak", pictureFile(PictureHeader{}, {0x80, 0x56}));
-  loadPicture(pictureBuffer, ".\\pak\\sea.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, ".\\pak\\sea.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(platform::screen[0], 0x56);
   EXPECT_EXIT(
       {
         stdoutToStderr();
-        loadPicture(pictureBuffer, ".\\pak\\BLDSUNK.pak", kPictureBufferSize);
+        loadPicture(picdraw.pictureBuffer, ".\\pak\\BLDSUNK.pak", kPictureBufferSize);
       },
       ::testing::ExitedWithCode(1), "^unable to open file: pak\\\\BLDSUNK\\.pak\n$");
 }
@@ -262,7 +262,7 @@ TEST_F(PictureTest, DamagedFilesEndWithTheReadErrorReport) {
     EXPECT_EXIT(
         {
           stdoutToStderr();
-          loadPicture(pictureBuffer, c.path, kPictureBufferSize);
+          loadPicture(picdraw.pictureBuffer, c.path, kPictureBufferSize);
         },
         ::testing::ExitedWithCode(1), c.report);
   }
@@ -273,9 +273,9 @@ TEST_F(PictureTest, NameOfThirtyCharactersCannotBeCached) {
   writeFile(name, pictureFile(PictureHeader{}, {0x80, 0x11}));
   std::string shorter(25, 'n');
   writeFile(shorter, pictureFile(PictureHeader{}, {0x80, 0x11}));
-  loadPicture(pictureBuffer, ("pak\\" + shorter).c_str(), kPictureBufferSize);
-  EXPECT_EQ(pictureCacheEntries(), 1);
-  EXPECT_EXIT(loadPicture(pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize), ::testing::ExitedWithCode(1),
+  loadPicture(picdraw.pictureBuffer, ("pak\\" + shorter).c_str(), kPictureBufferSize);
+  EXPECT_EQ(picdraw.cacheCount, 1);
+  EXPECT_EXIT(loadPicture(picdraw.pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize), ::testing::ExitedWithCode(1),
               "Assertion failed: file picdraw, line");
 }
 
