@@ -148,7 +148,7 @@ int16_t drawButtonRow(Region* rectangles, const char* rowText) {
   return count;
 }
 
-int16_t showDialog(int16_t n, ...) {
+int16_t showDialog(int n, ...) {
   GAME_ASSERT(n >= 0 && n < kDialogCount);
   int16_t wasVisible = pointer.pointerVisible;
   int16_t oldX = pointer.pointerX, oldY = pointer.pointerY;

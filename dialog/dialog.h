@@ -18,7 +18,7 @@ extern DialogState dialog;
 // value promotes to one) for %i and %d, a long for %li (cast 32-bit money such
 // as voyage.gold: an int32_t is an int here, not a long), a const char* for %s.
 // The message is formatted with a bound; 500 characters or more is fatal.
-int16_t showDialog(int16_t n, ...);
+int16_t showDialog(int n, ...);
 void wrapMessage(const char* text);
 void drawMessageLine(const char* text);
 int16_t drawButtonRow(Region* rectangles, const char* rowText);

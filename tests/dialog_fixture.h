@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog/dialog.h"
 #include "core/reset.h"
 #include "core/state.h"
+#include "dialog/dialog.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"

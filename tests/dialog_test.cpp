@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sound/cues.h"
 #include "dialog/texts.h"
 #include "dialog_fixture.h"
+#include "sound/cues.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog_fixture.h"
-#include "flow/screenmode.h"
 #include "core/reset.h"
 #include "core/state.h"
+#include "dialog_fixture.h"
+#include "flow/screenmode.h"
 #include "flow/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "battle/sound_cues.h"
-#include "sound/cues.h"
 #include "dialog_fixture.h"
+#include "sound/cues.h"
 #include "sound/speaker.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
-#include "core/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
