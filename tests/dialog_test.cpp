@@ -11,6 +11,7 @@
 
 #include "dialog/texts.h"
 #include "dialog_fixture.h"
+#include "png_read.h"
 #include "sound/cues.h"
 
 namespace {
@@ -440,6 +441,29 @@ TEST_F(DialogTest, AnswerClicksWithOneShortToneOfAbout1193Hz) {
 // ---------------------------------------------------------------------------
 // A look at a dialog over a picture.
 
+// The screen as presented when the script took its screenshot, and its text.
+std::vector<uint32_t> shownAtScreenshot;
+std::string textAtScreenshot;
+void lookAtScreen(const std::string&) {
+  shownAtScreenshot = pngtest::presentedScreen();
+  textAtScreenshot = dialogtest::screenText();
+}
+
+// The screenshot shows the screen as it was presented, and that screen is the
+// picture (as it comes back after the answer) with the dialog box over it from
+// text row 6 down.
+void expectDialogOverPictureIn(const std::string& path) {
+  std::vector<uint32_t> png = pngtest::readScreenshot(path);
+  ASSERT_FALSE(png.empty()) << path;
+  EXPECT_TRUE(png == shownAtScreenshot) << "the file is not the screen as presented";
+  std::vector<uint32_t> picture = pngtest::presentedScreen();
+  const size_t boxStart = 6 * 8 * 320;
+  EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + boxStart, shownAtScreenshot.begin()))
+      << "the picture above the box";
+  EXPECT_FALSE(std::equal(picture.begin() + boxStart, picture.end(), shownAtScreenshot.begin() + boxStart))
+      << "no box over the picture";
+}
+
 TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
   useDevice(&pointer.useKeypad);
   platform::setPalette(1);
@@ -461,19 +485,21 @@ TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
   showPointer(40, 180);
   const std::string path = "dialog_over_picture.png";
   std::filesystem::remove(path);
-  feed("key kp6\nkey kp6\nsettle\nscreenshot " + path + "\nkey kp5\n");
+  platform::headless::addScriptCommand("look", lookAtScreen);
+  feed("key kp6\nkey kp6\nsettle\nscreenshot " + path + "\nlook\nkey kp5\n");
   // From column 40 ("Store") two steps right reach "Repairs".
   EXPECT_EQ(showDialog(7, textTable[23 + 4], textTable[12 + 4]), 3);
-  EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_GT(std::filesystem::file_size(path), 500u);
+  hidePointer();
+  expectDialogOverPictureIn(path);
+  EXPECT_NE(textAtScreenshot.find("Vantrell"), std::string::npos) << textAtScreenshot;
+  EXPECT_NE(textAtScreenshot.find("Repairs"), std::string::npos) << textAtScreenshot;
 }
 
-// The same with the game's own data, when the build has made it: the trader's
-// greeting over the trader's picture, in the real fast font.
+// The same with the game's own data, which building the tests makes: the
+// trader's greeting over the trader's picture, in the real fast font.
 TEST_F(DialogTest, ScreenshotOfTheTradersGreetingWithTheGameData) {
-  if (!std::filesystem::exists("pak/trader.pak") || !std::filesystem::exists("pak/fastfont.fnt")) {
-    GTEST_SKIP() << "no pak/ beside the tests";
-  }
+  ASSERT_TRUE(std::filesystem::exists("pak/trader.pak") && std::filesystem::exists("pak/fastfont.fnt"))
+      << "no pak/ beside the tests";
   platform::setDataDirectory(".");
   fastfont.fastFontLoaded = false;  // the game's own font
   useDevice(&pointer.useKeypad);
@@ -482,9 +508,11 @@ TEST_F(DialogTest, ScreenshotOfTheTradersGreetingWithTheGameData) {
   showPointer(40, 180);
   const std::string path = "trader_dialog.png";
   std::filesystem::remove(path);
-  feed("key kp4\nsettle\nscreenshot " + path + "\nkey kp5\n");
+  platform::headless::addScriptCommand("look", lookAtScreen);
+  feed("key kp4\nsettle\nscreenshot " + path + "\nlook\nkey kp5\n");
   EXPECT_EQ(showDialog(7, textTable[23 + 4], textTable[12 + 4]), 2);  // one step left: still "Store"
-  EXPECT_TRUE(std::filesystem::exists(path));
+  hidePointer();
+  expectDialogOverPictureIn(path);
 }
 
 }  // namespace

@@ -228,14 +228,14 @@ TEST_F(StateDumpTest, AnUnwritablePathIsReportedAndNothingBreaks) {
   EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
 }
 
-// The kestrel executable beside this test binary, if it was built.
+// The kestrel executable beside this test binary (building the tests builds it).
 std::filesystem::path kestrelExecutable() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrel";
 }
 
 TEST_F(StateDumpTest, TheProgramWritesTheScriptDumpAndTheEndDump) {
   std::filesystem::path program = kestrelExecutable();
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << "no kestrel executable at " << program;
+  ASSERT_TRUE(std::filesystem::exists(program)) << "no kestrel executable at " << program;
   std::filesystem::path script = path_.string() + ".script";
   {
     std::ofstream out(script);

@@ -172,13 +172,33 @@ TEST_F(PictureTest, EndMarkBelowEightWrapsAndDecodesUntilTheAreaIsFull) {
   }
 }
 
+// Every byte of the screen is either what was there or one the picture holds.
+bool screenHoldsOnly(uint8_t before, uint8_t drawn) {
+  for (uint8_t b : platform::screen) {
+    if (b != before && b != drawn) return false;
+  }
+  return true;
+}
+
 TEST_F(PictureTest, DecoderStaysInsideItsBuffersWhateverTheHeader) {
   // Headers that point the area past screen memory or make the stream run off
-  // the end of the buffer; the sanitizer build checks the accesses.
-  struct Case { int start, last, width, wide; } cases[] = {
-      {16380, 65535, 80, 0}, {8190, 8000, 200, 1}, {0, 65535, 0, 0}, {65535, 65535, 32767, 1}, {0, 60000, 0xFFF0, 0}};
+  // the end of the buffer. Screen memory has guard bytes on both sides; the
+  // picture is followed by guard bytes that would draw 0x3C (0x0F 0xF0 wide)
+  // if the decoder read them.
+  // Repeat runs of 128 bytes (count 0xFF) fill the area fast; one-byte literals
+  // (count 0x00) run to the end of the buffer before the area is full.
+  struct Case { int start, last, width, wide; uint8_t count; } cases[] = {
+      {16380, 65535, 80, 0, 0xFF}, {8190, 8000, 200, 1, 0xFF},       {0, 65535, 0, 0, 0xFF},
+      {65535, 65535, 32767, 1, 0xFF}, {0, 60000, 0xFFF0, 0, 0xFF}, {0, 65535, 80, 0, 0x00},
+      {0, 65535, 80, 1, 0x00}};
+  constexpr uint8_t kGuard = 0x3C;  // as a count: a literal run of 61 bytes
   for (auto c : cases) {
-    Bytes picture(kPictureBufferSize, 0xFF);  // 128-byte repeat runs to the very end
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.width << " " << int(c.count));
+    Bytes picture(kPictureBufferSize + 256, kGuard);
+    for (int i = 0; i < kPictureBufferSize; i += 2) {
+      picture[i] = c.count;  // runs of 0xFF to the very end
+      picture[i + 1] = 0xFF;
+    }
     PictureHeader header;
     header.start = c.start;
     header.last = c.last;
@@ -187,12 +207,23 @@ TEST_F(PictureTest, DecoderStaysInsideItsBuffersWhateverTheHeader) {
     header.endMark = 0;
     Bytes file = pictureFile(header, {});
     std::copy(file.begin() + 7, file.end(), picture.begin());
-    showPicture(picture.data(), int(picture.size()));
+    clearScreen(0xEE);
+    showPicture(picture.data(), kPictureBufferSize);
+    EXPECT_TRUE(platform::screenGuardsIntact());
+    EXPECT_TRUE(screenHoldsOnly(0xEE, 0xFF));
   }
-  std::memset(picdraw.pictureBuffer, 0x7F, sizeof picdraw.pictureBuffer);  // literal runs to the very end
+  // Literal runs to the very end of the picture buffer itself.
+  std::memset(picdraw.pictureBuffer, 0x7F, sizeof picdraw.pictureBuffer);
   picdraw.pictureBuffer[0] = 0;
   picdraw.pictureBuffer[1] = 0;
+  PictureHeader whole;
+  Bytes file = pictureFile(whole, {});
+  std::copy(file.begin() + 7 + 2, file.end(), picdraw.pictureBuffer + 2);  // the area: the whole screen
+  clearScreen(0xEE);
   showPicture(picdraw.pictureBuffer);
+  EXPECT_TRUE(platform::screenGuardsIntact());
+  EXPECT_TRUE(screenHoldsOnly(0xEE, 0x7F));
+  EXPECT_EQ(platform::screen[0], 0x7F);
 }
 
 TEST_F(PictureTest, LoaderStoresTheEndOfFileByteAfterTheData) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/reset.h"
@@ -140,18 +141,6 @@ TEST(Speaker, BandPickStaysInTheBand) {
   EXPECT_LT(bandPick(0xFFFF), 2000);
 }
 
-TEST(Speaker, BadCommandStopsTheProgram) {
-  platform::headless::startForTests();
-  EXPECT_EXIT(playNote(100, 4), ::testing::ExitedWithCode(1), "");
-  testing::internal::CaptureStdout();
-  EXPECT_EXIT(
-      {
-        playNote(100, 0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  testing::internal::GetCapturedStdout();
-}
-
 TEST(Speaker, PlayNoteDrivesGateAndChannelTwo) {
   platform::headless::startForTests();
   playNote(201, 1);
@@ -250,20 +239,17 @@ TEST_F(TimerReviewTest, NoteStartWritesGateModeThenCountLowHigh) {
   platform::headless::startForTests();
 }
 
-TEST_F(TimerReviewTest, BadNoteCommandPrintsItsMessage) {
-  // The message goes to the standard output; the death test reads the error stream.
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        playNote(100, 4);
-      },
-      ::testing::ExitedWithCode(1), "Bad command in playNote: 4\n");
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        playNote(100, -2);
-      },
-      ::testing::ExitedWithCode(1), "Bad command in playNote: -2\n");
+TEST_F(TimerReviewTest, BadNoteCommandStopsTheProgramWithItsMessage) {
+  for (int16_t command : {0, 4, -2}) {
+    SCOPED_TRACE(command);
+    // The message goes to the standard output; the death test reads the error stream.
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          playNote(100, command);
+        },
+        ::testing::ExitedWithCode(1), "^Bad command in playNote: " + std::to_string(command) + "\n$");
+  }
 }
 
 }  // namespace
