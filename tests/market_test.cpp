@@ -64,16 +64,6 @@ TEST_F(MarketTest, ServicePricesAtTheReferenceValues) {
   }
 }
 
-TEST_F(MarketTest, DickerLimitsStartWithThreeAtAlgiersAndTripoli) {
-  const uint8_t goods[kPortColumns] = {2, 2, 3, 2, 3, 2, 2};
-  for (int row = 0; row < kPriceRows; ++row) {
-    for (int c = 0; c < kPortColumns; ++c) {
-      EXPECT_EQ(market.dickerLimit[row][c], row < kGoodsCount ? goods[c] : 0) << "row " << row << " column " << c;
-    }
-  }
-  EXPECT_EQ(market.lastRumour, -1);
-}
-
 TEST_F(MarketTest, OutOfRangeArgumentsAreProgrammingErrors) {
   EXPECT_EXIT(goodsPrice(0, 0, 0, 3), ::testing::ExitedWithCode(1), "Assertion failed: file port, line");
   EXPECT_EXIT(goodsPrice(8, 0, 0, 4), ::testing::ExitedWithCode(1), "Assertion failed: file port, line");
@@ -82,12 +72,16 @@ TEST_F(MarketTest, OutOfRangeArgumentsAreProgrammingErrors) {
 }
 
 TEST_F(MarketTest, DriftRotatesEveryRowLeftByItsDrawAndKeepsMultipliersAndTheForties) {
+  // The dicker rows start with 3 at Algiers and Tripoli for every good, and 0
+  // for the port services.
+  const uint8_t goodsDicker[kPortColumns] = {2, 2, 3, 2, 3, 2, 2};
   for (uint32_t seed : {1u, 77u, 123456u, 0xDEADBEEFu}) {
     resetForTests();
     PriceRow prices[kPriceRows];
-    uint8_t dicker[kPriceRows][kPortColumns];
+    uint8_t dicker[kPriceRows][kPortColumns] = {};
     std::memcpy(prices, market.priceTable, sizeof prices);
-    std::memcpy(dicker, market.dickerLimit, sizeof dicker);
+    for (int row = 0; row < kGoodsCount; ++row) std::memcpy(dicker[row], goodsDicker, kPortColumns);
+    ASSERT_EQ(std::memcmp(market.dickerLimit, dicker, sizeof dicker), 0) << "at the start";
     seedRandom(seed);
     RandomModel m(seed);
     for (int drift = 0; drift < 5; ++drift) {
@@ -159,6 +153,7 @@ TEST_F(MarketTest, RumoursReplayTheDrawsNameThePortOfTheFortyAndNeverRepeat) {
   uint32_t seed = randomState();
   RandomModel m(seed);
   std::set<int> choicesSeen, phrasesSeen;
+  ASSERT_EQ(market.lastRumour, -1);  // none told yet: the first may be any
   int16_t previous = -1;
   for (int i = 0; i < 400; ++i) {
     int choice;

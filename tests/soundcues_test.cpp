@@ -58,7 +58,7 @@ TEST_F(SoundCuesTest, ClickToneGivesWayToAWhistleWithoutWaiting) {
   clickTone();
   click();
   EXPECT_EQ(platform::elapsedClocks(), before);
-  EXPECT_TRUE(speakerOn());  // the cues.whistle's tone is untouched
+  EXPECT_TRUE(speakerOn());  // the whistle's tone is untouched
 }
 
 TEST_F(SoundCuesTest, ClickKeepsTheArrowAndIsSilentDuringABroadside) {
@@ -124,7 +124,7 @@ TEST_F(SoundCuesTest, StoppingTheGunNoiseLeavesARunningWhistleSounding) {
   stopNoise();
   EXPECT_FALSE(noiseTimerActive());
   EXPECT_EQ(timer.timerInstalled, 1);
-  EXPECT_TRUE(speakerOn());  // the gate stays open for the cues.whistle's next note
+  EXPECT_TRUE(speakerOn());  // the gate stays open for the whistle's next note
 }
 
 TEST_F(SoundCuesTest, IdleSpeakerStaysOpenOnlyForARunningEffect) {

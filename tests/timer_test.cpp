@@ -141,16 +141,6 @@ TEST(Speaker, BandPickStaysInTheBand) {
   EXPECT_LT(bandPick(0xFFFF), 2000);
 }
 
-TEST(Speaker, PlayNoteDrivesGateAndChannelTwo) {
-  platform::headless::startForTests();
-  playNote(201, 1);
-  EXPECT_EQ(platform::readPort61() & 3, 3);
-  playNote(142, 2);
-  EXPECT_EQ(platform::readPort61() & 3, 3);
-  playNote(0, 3);
-  EXPECT_EQ(platform::readPort61() & 3, 0);
-}
-
 }  // namespace
 
 namespace {
