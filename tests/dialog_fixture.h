@@ -20,6 +20,7 @@
 #include "dialog/dialog.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
+#include "graphics/screen.h"
 #include "input/pointer.h"
 #include "platform/bios_font.h"
 #include "platform/fatal.h"
@@ -87,8 +88,6 @@ inline std::string writeSyntheticFont() {
   std::fclose(file);
   return directory;
 }
-
-inline int screenOffset(int line, int byteColumn) { return (line & 1) * 8192 + (line >> 1) * 80 + byteColumn; }
 
 // The character in a text cell, read back from its lit pixels (whatever their
 // colour): printable ASCII first, then the box characters; '?' for anything else.

@@ -479,7 +479,7 @@ TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
       } else {
         value = ((y / 6 + x / 5) % 3 == 0) ? 0x55 : (((y / 6) % 2) ? 0x50 : 0x05);
       }
-      platform::screen[dialogtest::screenOffset(y, x)] = value;
+      platform::screen[screenOffset(y, x)] = value;
     }
   }
   showPointer(40, 180);

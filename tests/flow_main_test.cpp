@@ -48,7 +48,7 @@ uint32_t clockAtLastPump = 0;
 void (*headlessPump)(uint64_t, bool) = nullptr;
 
 void watchScreen(uint64_t nextDue, bool waiting) {
-  uint8_t corner = platform::screen[0], boxEdge = platform::screen[dialogtest::screenOffset(6 * 8 + 2, 1)];
+  uint8_t corner = platform::screen[0], boxEdge = platform::screen[screenOffset(6 * 8 + 2, 1)];
   if (screenChanges.empty() || screenChanges.back().corner != corner || screenChanges.back().boxEdge != boxEdge) {
     screenChanges.push_back({clockAtLastPump, corner, boxEdge});
   }

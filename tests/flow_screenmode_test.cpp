@@ -87,8 +87,8 @@ TEST_F(ScreenModeTest, ConsoleOutputShowsTheBoxGlyphsInGraphicsMode) {
     ASSERT_NE(rows, nullptr);
     for (int r = 0; r < 8; ++r) {
       int line = 3 * 8 + r;
-      uint16_t word = uint16_t(platform::screen[dialogtest::screenOffset(line, 2 * (5 + i))] << 8 |
-                               platform::screen[dialogtest::screenOffset(line, 2 * (5 + i) + 1)]);
+      uint16_t word = uint16_t(platform::screen[screenOffset(line, 2 * (5 + i))] << 8 |
+                               platform::screen[screenOffset(line, 2 * (5 + i) + 1)]);
       uint8_t bits = 0;
       for (int bit = 0; bit < 8; ++bit)
         if ((word >> (14 - 2 * bit)) & 3) bits |= uint8_t(0x80 >> bit);
@@ -99,7 +99,7 @@ TEST_F(ScreenModeTest, ConsoleOutputShowsTheBoxGlyphsInGraphicsMode) {
   // A code from 128 up without a glyph shows blank.
   platform::setCursor(4, 0);
   platform::consolePutChar(char(0xB0));
-  for (int r = 0; r < 8; ++r) EXPECT_EQ(platform::screen[dialogtest::screenOffset(32 + r, 0)], 0);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(platform::screen[screenOffset(32 + r, 0)], 0);
 }
 
 TEST_F(ScreenModeTest, CtrlBreakOnlyRaisesQuitFlag) {

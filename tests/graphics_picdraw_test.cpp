@@ -21,6 +21,16 @@ class PictureTest : public GraphicsTest {
 // The stdout reports of the loader, seen by death tests that watch stderr.
 void stdoutToStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
+TEST(ScreenAddress, OddLinesLieInTheSecondBank) {
+  struct Case { int line, byteColumn, screen, pictureBuffer; } cases[] = {
+      {0, 0, 0, 0}, {1, 0, 8192, 8000}, {2, 0, 80, 80}, {3, 5, 8192 + 80 + 5, 8000 + 80 + 5},
+      {198, 79, 99 * 80 + 79, 99 * 80 + 79}, {199, 79, 8192 + 99 * 80 + 79, 8000 + 99 * 80 + 79}};
+  for (auto c : cases) {
+    EXPECT_EQ(screenOffset(c.line, c.byteColumn), c.screen) << c.line;
+    EXPECT_EQ(bankedOffset(c.line, c.byteColumn, kPictureBufferSize / 2), c.pictureBuffer) << c.line;
+  }
+}
+
 TEST_F(PictureTest, RunLengthBoundaryCounts) {
   // Area: two even and two odd lines of 80 bytes. A run of 128 crosses a line end.
   PictureHeader header;

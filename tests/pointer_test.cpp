@@ -7,7 +7,6 @@
 
 namespace {
 
-using dialogtest::screenOffset;
 
 class PointerTest : public dialogtest::Fixture {};
 
