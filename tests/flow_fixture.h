@@ -112,8 +112,6 @@ inline std::filesystem::path writeGameData() {
   return data.path;
 }
 
-inline void quitOnBreak() { quitFlag = 1; }
-
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,7 +129,7 @@ class Fixture : public ::testing::Test {
   void setUpHardware() {
     hardwareReady = 1;
     platform::setVideoMode(4);
-    platform::setBreakHandler(quitOnBreak);
+    platform::setBreakHandler(dialogtest::quitOnBreak);
     pointer.deviceChosen = 1;
     pointer.useKeypad = 1;
     pointer.useMouse = pointer.useJoystick = 0;

@@ -21,7 +21,6 @@ class TimerTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::startForTests();
     resetForTests();
-    quitFlag = 0;
   }
 };
 
@@ -145,14 +144,7 @@ TEST(Speaker, BandPickStaysInTheBand) {
 
 namespace {
 
-class TimerReviewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::headless::startForTests();
-    resetForTests();
-    quitFlag = 0;
-  }
-};
+using TimerReviewTest = TimerTest;
 
 TEST_F(TimerReviewTest, InstallingTheTickerAgainOffTheGameClockIsAnAssertion) {
   installTicker();
