@@ -23,13 +23,13 @@ struct TimerState {
   uint32_t toneDeadline = 0;
   int16_t toneDone = 1;
   int16_t battleTicking = 0;
-  int16_t isrStackTop = kIsrStackBytes - 4;
+  int16_t isrStackTop = kIsrStackBytes - 4;  // from the stack's start
   // The battle's animation tick, run by tickCallback while battleTicking is
   // set. The battle module sets it; nullptr until then.
   void (*battleTickHook)() = nullptr;
-  bool removalRegistered = false;
-  bool noiseActive = false;
-  uint16_t noiseLow = 0, noiseHigh = 0;
+  bool removalRegistered = false;  // the exit routine that takes the hook out
+  bool noiseActive = false;        // the noise timer runs in place of the hook
+  uint16_t noiseLow = 0, noiseHigh = 0;  // its band, after the shifts
 };
 
 extern TimerState timer;
