@@ -5,7 +5,8 @@
 
 #include "dialog/dialog.h"
 #include "flow/ransom.h"
-#include "flow/state.h"
+#include "flow/voyage.h"
+#include "core/state.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 
@@ -25,8 +26,8 @@ constexpr int16_t kFailureDialogs = 5;
 void showScreen(const char* path) {
   hidePointer();
   clearScreen(0);
-  loadPicture(pictureBuffer, path, kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, path, kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
 }
 
 // One of the five tales of a wrong spot; which draws from 0 to 4.
@@ -68,7 +69,7 @@ const Region treasureSpots[kTreasureSpotCount] = {
 void searchTreasure() {
   advanceDays(1);
   showScreen("pak\\map.pak");
-  showPointer(pointerX, pointerY);
+  showPointer(pointer.pointerX, pointer.pointerY);
   pollPointer(1, 1);
   // A quit request is no press: nobody digs.
   if (quitFlag) return;

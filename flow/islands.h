@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dialog/dialog.h"
+#include "input/pointer.h"
 
 constexpr int kTreasureSpotCount = 6;
 // Spot i is the place on the map that clue i describes (pointer coordinates).

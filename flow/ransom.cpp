@@ -4,21 +4,23 @@
 
 #include "battle/battle.h"
 #include "dialog/dialog.h"
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 
+RansomState ransom = {};
+
 namespace {
 constexpr int16_t kPay = 0;  // "Aye"
+[[maybe_unused]] const bool registered = registerReset([] { ransom = RansomState{}; });
 }  // namespace
-
-RansomState ransom = {seaBattle};
 
 void meetKidnapper() {
   hidePointer();
   clearScreen(0);
-  loadPicture(pictureBuffer, "pak\\ransom.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\ransom.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
 
   int16_t answer = showDialog<Dialog::ransomDemand>();
   // A quit request answers the question with its first button; it must not pay

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "battle/battle.h"
+
 constexpr int32_t kRansom = 50000;
 constexpr int16_t kRansomDeadline = 30;  // the last day he takes the gold
 constexpr int16_t kKidnapperBattle = 40;
 
 struct RansomState {
   // The sea battle against his ship; a test may stand in its own outcome.
-  int16_t (*fight)(int16_t kind);
+  int16_t (*fight)(int16_t kind) = seaBattle;
 };
 extern RansomState ransom;
 

@@ -8,7 +8,8 @@
 
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
@@ -85,6 +86,10 @@ void shownName(const char* field, char out[kNameField]) {
 
 ScoreState scores = {};
 
+namespace {
+[[maybe_unused]] const bool registered = registerReset([] { scores = ScoreState{}; });
+}  // namespace
+
 void encodeTopTen(const TopTen& table, uint8_t bytes[kScoreFileBytes]) {
   std::memcpy(bytes, table.topName, kGoldOffset);
   for (int i = 0; i < kTopTenEntries; ++i) writeGold(table.topGold[i], bytes + kGoldOffset + 4 * i);
@@ -155,18 +160,13 @@ void showScores() {
       enterName(slot);
     }
     clearScreen(0);
-    loadPicture(pictureBuffer, voyage.ransomSunk == 1 ? "pak\\shipsink.pak" : "pak\\noship.pak", kPictureBufferSize);
-    showPicture(pictureBuffer);
+    loadPicture(picdraw.pictureBuffer, voyage.ransomSunk == 1 ? "pak\\shipsink.pak" : "pak\\noship.pak",
+                kPictureBufferSize);
+    showPicture(picdraw.pictureBuffer);
   }
   drawTopTen();
   // The table fills rows 11 to 24: the prompt goes on its empty row 12 rather
   // than over the tenth entry.
   setTextCursor(kPromptRow, kPromptColumn);
   hitAKey();
-}
-
-void forgetScoresForTests() {
-  emptyTable(&scores.topTen);
-  std::memset(scores.topTen.topName, 0, sizeof scores.topTen.topName);
-  scores.scoresLoaded = 0;
 }

@@ -16,8 +16,8 @@ struct TopTen {
 };
 
 struct ScoreState {
-  TopTen topTen;
-  int16_t scoresLoaded;  // the file is read once per run
+  TopTen topTen = {};
+  int16_t scoresLoaded = 0;  // the file is read once per run
 };
 extern ScoreState scores;
 
@@ -32,6 +32,3 @@ void drawTopTen();
 // The exact 220 bytes of the file for a table, and the table for them.
 void encodeTopTen(const TopTen& table, uint8_t bytes[kScoreFileBytes]);
 void decodeTopTen(const uint8_t bytes[kScoreFileBytes], TopTen* table);
-
-// Tests: an empty table not yet read, as at program start.
-void forgetScoresForTests();

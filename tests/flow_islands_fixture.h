@@ -45,8 +45,8 @@ inline std::vector<Capture>& captures() {
 }
 
 inline void capture(const std::string&) {
-  captures().push_back({dialogtest::screenText(), platform::screen[8192 + 99 * 80 + 79], pointerVisible, pointerX,
-                        pointerY, voyage.day});
+  captures().push_back({dialogtest::screenText(), platform::screen[screenOffset(199, 79)], pointer.pointerVisible,
+                        pointer.pointerX, pointer.pointerY, voyage.day});
 }
 inline void pressCtrlBreak(const std::string&) { platform::requestBreak(); }
 
@@ -140,7 +140,6 @@ class IslandsFixture : public flowtest::Fixture {
     }
     setUpHardware();
     platform::atProgramExit(failOnExit);
-    forgetScoresForTests();
     ransom.fight = standInFight;
     fightStandIn() = FightStandIn{};
     captures().clear();
@@ -155,11 +154,6 @@ class IslandsFixture : public flowtest::Fixture {
     voyage.treasureIsland = 1;
     voyage.kidnapperIsland = 3;
     voyage.port = 0;
-  }
-  void TearDown() override {
-    ransom.fight = seaBattle;
-    forgetScoresForTests();
-    flowtest::Fixture::TearDown();
   }
   static std::filesystem::path scoreFile() { return flowtest::writeGameData() / "pak" / "scores.dat"; }
 };

@@ -69,8 +69,6 @@ class RealMapTest : public IslandsFixture, public ::testing::WithParamInterface<
   void SetUp() override {
     IslandsFixture::SetUp();
     platform::setDataDirectory(assets_test::buildDirectory().c_str());
-    forgetPicturesForTests();
-    forgetFastFontForTests();
     ASSERT_TRUE(std::filesystem::exists(assets_test::pakFile("map.pak"))) << "the data files are not built";
   }
 };
@@ -78,9 +76,9 @@ class RealMapTest : public IslandsFixture, public ::testing::WithParamInterface<
 TEST_P(RealMapTest, EverySpotHoldsItsMarkAndThePointerDigsThere) {
   const int spot = GetParam();
   const Region& region = treasureSpots[spot];
-  loadPicture(pictureBuffer, "pak\\map.pak", kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, "pak\\map.pak", kPictureBufferSize);
   clearScreen(0);
-  showPicture(pictureBuffer);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_GE(markPixels(region), 8) << "no X drawn on spot " << spot;
 
   // Wherever the pointer rests, the keypad brings it there: from the corners
@@ -95,8 +93,8 @@ TEST_P(RealMapTest, EverySpotHoldsItsMarkAndThePointerDigsThere) {
     voyage.port = voyage.treasureIsland;
     voyage.gold = 5000;
     voyage.men = 32;
-    pointerX = x;
-    pointerY = y;
+    pointer.pointerX = x;
+    pointer.pointerY = y;
     platform::headless::loadScriptText(kSettle + kPressRight + kSettle + walk + kPress + kSettle + kPress);
     islandVisit();
     EXPECT_EQ(voyage.clueIndex, kTreasureTaken) << "the press did not dig on spot " << spot;
@@ -112,8 +110,8 @@ TEST(TreasureSpotsTest, CornersAreInsideAndOneStepPastEachEdgeIsOutside) {
   for (int spot = 0; spot < kTreasureSpotCount; ++spot) {
     const Region& r = treasureSpots[spot];
     auto hitAt = [](int16_t x, int16_t y) {
-      pointerX = x;
-      pointerY = y;
+      pointer.pointerX = x;
+      pointer.pointerY = y;
       return hitRegion(treasureSpots, kTreasureSpotCount);
     };
     for (auto [x, y] : {std::pair{r.left, r.top}, {r.right, r.top}, {r.left, r.bottom}, {r.right, r.bottom}})

@@ -16,8 +16,8 @@ class IslandSearchTest : public IslandsFixture {
   // One visit of the island with the pointer resting at (x, y), answered by the
   // script.
   void visit(int16_t x, int16_t y, const std::string& script) {
-    pointerX = x;
-    pointerY = y;
+    pointer.pointerX = x;
+    pointer.pointerY = y;
     captures().clear();
     platform::headless::loadScriptText(script);
     islandVisit();
@@ -151,8 +151,8 @@ TEST_F(IslandSearchTest, ASearchStartedOnDayTenRunsTheDriftAndEndsOnDayEleven) {
   RandomModel model(777);
   PriceRow prices[kPriceRows];
   uint8_t dicker[kPriceRows][kPortColumns];
-  std::memcpy(prices, priceTable, sizeof prices);
-  std::memcpy(dicker, dickerLimit, sizeof dicker);
+  std::memcpy(prices, market.priceTable, sizeof prices);
+  std::memcpy(dicker, market.dickerLimit, sizeof dicker);
 
   visit(48, 110, kSearchScript);
 
@@ -160,8 +160,8 @@ TEST_F(IslandSearchTest, ASearchStartedOnDayTenRunsTheDriftAndEndsOnDayEleven) {
   EXPECT_EQ(captures()[1].day, 11);
   EXPECT_EQ(voyage.day, 11);
   flowtest::modelDrift(model, prices, dicker);
-  EXPECT_EQ(std::memcmp(priceTable, prices, sizeof prices), 0);
-  EXPECT_EQ(std::memcmp(dickerLimit, dicker, sizeof dicker), 0);
+  EXPECT_EQ(std::memcmp(market.priceTable, prices, sizeof prices), 0);
+  EXPECT_EQ(std::memcmp(market.dickerLimit, dicker, sizeof dicker), 0);
   EXPECT_EQ(voyage.newsPrice, 800 + model.draw() % 400);
   EXPECT_EQ(voyage.gold, 5000 + 10000 + model.draw() % 5000);
 }
@@ -181,7 +181,8 @@ TEST_P(EmptyIslandTest, ShowsOnlyNothingHereAndNoDayPasses) {
 
   // The one dialog, then the visit is over: the second capture never came.
   ASSERT_EQ(captures().size(), 1u);
-  EXPECT_TRUE(contains(messageOf(captures()[0].text), "There be nothing here! Are ye ready to set sail.")) << captures()[0].text;
+  EXPECT_TRUE(contains(messageOf(captures()[0].text), "There be nothing here! Are ye ready to set sail."))
+      << captures()[0].text;
   EXPECT_EQ(captures()[0].pictureByte, kLagoonFill);
   EXPECT_EQ(voyage.day, 5);
   EXPECT_EQ(voyage.men, 32);
@@ -205,10 +206,10 @@ TEST_F(IslandSearchTest, SailingOnFromTheTreasureIslandSearchesNothing) {
   EXPECT_EQ(voyage.clueIndex, 2);
   EXPECT_EQ(randomState(), before);
   // The island clip is the whole screen after clamping.
-  EXPECT_EQ(pointerClip.top, 0);
-  EXPECT_EQ(pointerClip.left, 0);
-  EXPECT_EQ(pointerClip.bottom, 188);
-  EXPECT_EQ(pointerClip.right, 77);
+  EXPECT_EQ(pointer.pointerClip.top, 0);
+  EXPECT_EQ(pointer.pointerClip.left, 0);
+  EXPECT_EQ(pointer.pointerClip.bottom, 188);
+  EXPECT_EQ(pointer.pointerClip.right, 77);
 }
 
 TEST_F(IslandSearchTest, EnteringTheKidnappersLagoonLeadsToTheRansomMeeting) {

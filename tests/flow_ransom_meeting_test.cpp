@@ -32,8 +32,8 @@ TEST_P(RansomMeetingTest, TheAnswerTheGoldAndTheDayDecideBetweenRansomAndFight) 
   voyage.day = m.day;
   voyage.ransomSunk = kUntouched;
   fightStandIn().outcome = m.fightOutcome;
-  pointerX = 30;
-  pointerY = 30;
+  pointer.pointerX = 30;
+  pointer.pointerY = 30;
   platform::headless::loadScriptText(kNext + (m.pay ? kPressLeft : kPressRight) + kNext + kPress);
 
   meetKidnapper();
@@ -94,8 +94,8 @@ TEST_F(RansomTest, SinkingHimAfterDayThirtyWinsWithAllTheGoldUnderTheSunkPicture
   voyage.port = voyage.kidnapperIsland;
   voyage.gold = 80000;
   voyage.day = 31;
-  pointerX = 30;
-  pointerY = 30;
+  pointer.pointerX = 30;
+  pointer.pointerY = 30;
   fightStandIn().outcome = won;
   platform::headless::loadScriptText(kNext + kPressRight +  // enter the lagoon
                                      kNext + kPressLeft +   // pay: Aye
@@ -121,8 +121,8 @@ TEST_F(RansomTest, SinkingHimAfterDayThirtyWinsWithAllTheGoldUnderTheSunkPicture
 TEST_F(RansomTest, PayingTheRansomWinsWithNoGoldLeftUnderTheFreedPicture) {
   voyage.gold = 50000;
   voyage.day = 30;
-  pointerX = 30;
-  pointerY = 30;
+  pointer.pointerX = 30;
+  pointer.pointerY = 30;
   platform::headless::loadScriptText(kNext + kPressLeft + kNext + kPress + kNext + "key space\n");
   meetKidnapper();
   ASSERT_EQ(voyage.gameStatus, won);

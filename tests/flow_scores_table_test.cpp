@@ -341,8 +341,8 @@ TEST_F(ScoreTableTest, AWriteThatFailsPartWayLeavesTheOldFileWholeAndTheGameGoes
   signal(SIGXFSZ, oldHandler);
 
   ASSERT_EQ(captures().size(), 4u);
-  EXPECT_TRUE(contains(messageOf(captures()[2].text),
-                       "Sorry, But I was unable to write the new file \"pak\\scores.dat\" for high scores to the disk."))
+  const char* unable = "Sorry, But I was unable to write the new file \"pak\\scores.dat\" for high scores to the disk.";
+  EXPECT_TRUE(contains(messageOf(captures()[2].text), unable))
       << captures()[2].text;
   EXPECT_EQ(readFile(scoreFile()), before);
   EXPECT_EQ(scoreFilesOnDisk(), std::vector<std::string>{"scores.dat"});

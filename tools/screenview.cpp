@@ -18,10 +18,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
 #include "flow/scores.h"
-#include "flow/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
@@ -121,7 +121,7 @@ void drawStatusRows() {
 void drawScoreRows() {
   static const char* const names[3] = {"Elias Gale", "Mary Thorne", "Tobias Finch"};
   static const int32_t gold[3] = {64210, 31800, 12050};
-  forgetScoresForTests();
+  scores = ScoreState{};
   scores.scoresLoaded = 1;
   for (int i = 0; i < 3; ++i) {
     std::snprintf(scores.topTen.topName[i], kNameField, "%s", names[i]);
@@ -185,15 +185,15 @@ int main(int argc, char** argv) {
   platform::setBreakHandler(raiseQuit);
   installTicker();
   // The keypad device, chosen without its menu.
-  useKeypad = 1;
-  deviceChosen = 1;
+  pointer.useKeypad = 1;
+  pointer.deviceChosen = 1;
   voyage.port = 4;
 
   std::string path = std::string("pak\\") + screen->name + ".pak";
   hidePointer();
   clearScreen(0);
-  loadPicture(pictureBuffer, path.c_str(), kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, path.c_str(), kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   if (name == "africa") drawStatusRows();
   if (name == "noship" || name == "shipsink") drawScoreRows();
   setPointerClip(name == "africa" ? Region{0, 0, 199, 75} : Region{0, 0, 300, 300});
