@@ -1,0 +1,169 @@
+// The trader's screen played through the keypad: who greets, the pauses of the
+// first greetings, the guns emptied on arrival, the menu's ways, and a whole
+// visit as the state dump records it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "flow/state_dump.h"
+#include "port/trader.h"
+#include "port_fixture.h"
+
+namespace {
+
+using namespace porttest;
+
+class TraderTest : public porttest::Fixture {};
+
+struct GreetingCase {
+  int16_t port;
+  const char* text;
+};
+class GreetingTest : public TraderTest, public ::testing::WithParamInterface<GreetingCase> {};
+
+TEST_P(GreetingTest, TheTraderOfThePortGreets) {
+  voyage.port = GetParam().port;
+  Player player;
+  player.press(kShipMenu, GetParam().text);
+  play(player, [] { traderScreen(); });
+  ASSERT_EQ(player.seen.size(), 1u);
+  EXPECT_EQ(player.seen[0].picture, kTraderFill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, GreetingTest,
+                         ::testing::Values(GreetingCase{4, "I be the Master Trader Vantrell from Casablanca."},
+                                           GreetingCase{6, "I be the Master Trader Oakhurst from Algiers."},
+                                           GreetingCase{10, "I be the Master Trader Torvaldby from Tobruk."}));
+
+// The first three drawings of the trader in a run pause about three seconds;
+// coming back from the manifest draws him again.
+TEST_F(TraderTest, TheFirstThreeGreetingsOfTheRunPause) {
+  uint32_t start = clockTicks;
+  Player first;
+  first.press(kBuyMenu, "Master Trader Vantrell");
+  first.point(kManifestFloor, "nothing").press(kAye, "Wish ye to end trading?");
+  first.press(kShipMenu, "Master Trader Vantrell");
+  play(first, [] { traderScreen(); });
+  Player second, third;
+  second.press(kShipMenu, "Master Trader Vantrell");
+  play(second, [] { traderScreen(); });
+  third.press(kShipMenu, "Master Trader Vantrell");
+  play(third, [] { traderScreen(); });
+
+  ASSERT_EQ(first.seen.size(), 4u);
+  ASSERT_EQ(second.seen.size(), 1u);
+  ASSERT_EQ(third.seen.size(), 1u);
+  EXPECT_GE(first.seen[0].clock - start, 54u);
+  EXPECT_GE(first.seen[3].clock - first.seen[2].clock, 54u) << "the second drawing did not pause";
+  // The third pause is spent at the start of the second visit; the fourth drawing speaks at once.
+  uint32_t thirdGreeting = second.seen[0].clock;
+  EXPECT_GE(thirdGreeting - first.seen[3].clock, 54u);
+  EXPECT_LT(third.seen[0].clock - thirdGreeting, 40u) << "the fourth drawing paused";
+  EXPECT_EQ(trader.greetingWaits, 0);
+}
+
+TEST_F(TraderTest, ArrivingEmptiesTheLoadedGunsAndKeepsTheirShotLost) {
+  const int16_t before[kGunCount + 1] = {1, 1, 0, 2, 3, 1, 0, 0, 1, 3, 2, 0, 1, 0, 0, 1};
+  for (int i = 0; i <= kGunCount; ++i) voyage.gunState[i] = before[i];
+  Player player;
+  player.press(kShipMenu, "Master Trader Vantrell");
+  play(player, [] { traderScreen(); });
+  for (int i = 0; i <= kGunCount; ++i) EXPECT_EQ(voyage.gunState[i], before[i] == 1 ? 0 : before[i]) << "slot " << i;
+  EXPECT_EQ(voyage.shot, 45);
+}
+
+TEST_F(TraderTest, EveryMenuChoiceLeadsToItsScreenAndBackToTheTrader) {
+  Player player;
+  player.press(kSellMenu, "Master Trader Vantrell").point(kManifestFloor, "nothing").press(kAye, "end trading?");
+  player.press(kStoreMenu, "Master Trader Vantrell").press(kContinue, "Welcome to my humble store Captain.");
+  player.point(kDoor, "door");
+  player.press(kRepairsMenu, "Master Trader Vantrell").press(kContinue, "need no repairs!");
+  player.press(kShipMenu, "Master Trader Vantrell");
+  play(player, [] { traderScreen(); });
+  ASSERT_EQ(player.seen.size(), 9u);
+  const uint8_t pictures[] = {kTraderFill, kManifestFill, kManifestFill, kTraderFill, kStoreFill,
+                              kStoreFill,  kTraderFill,   kYardFill,     kTraderFill};
+  for (size_t i = 0; i < player.seen.size(); ++i) EXPECT_EQ(player.seen[i].picture, pictures[i]) << "click " << i;
+}
+
+TEST_F(TraderTest, AQuitAtTheMenuLeavesTheTrader) {
+  Player player;  // no clicks: the script's end is the quit request
+  play(player, [] { traderScreen(); }, true);
+  EXPECT_EQ(voyage.gold, 5000);
+}
+
+TEST_F(TraderTest, OnlyATradingPortHasATrader) {
+  voyage.port = 3;
+  EXPECT_EXIT(traderScreen(), ::testing::ExitedWithCode(1), "Assertion failed: file port, line [0-9]+");
+}
+
+// The number after "name": in a JSON object, or the array of numbers there.
+std::string jsonField(const std::string& json, const std::string& name) {
+  std::smatch match;
+  std::regex pattern("\"" + name + "\": (\\[[^\\]]*\\]|-?[0-9]+)");
+  return std::regex_search(json, match, pattern) ? match[1].str() : "";
+}
+
+// A whole visit in Casablanca with the initial prices, then the program's end.
+TEST_F(TraderTest, AScriptedVisitLeavesTheStateTheRulesGive) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("kestrel_port_dump_" + std::to_string(getpid()) + ".json");
+  enableStateDump(path.c_str());
+  Player player;
+  // Buy 20 Cocoa at 2 x (32 + 4 - 1) = 70 after one Dicker: 1400.
+  player.press(kBuyMenu, "Vantrell")
+      .point(kCocoaShelf, "Cocoa")
+      .press(kAye, "Ye have selected Cocoa")
+      .press(kDicker, "pay 72 in gold for Cocoa?")
+      .press(kAccept, "pay 70 in gold for Cocoa?")
+      .choose(20)
+      .press(kAye, "The agreed price on Cocoa is 70")
+      .press(kContinue, "3600 in gold still.")
+      .point(kManifestFloor, "nothing")
+      .press(kAye, "end trading?");
+  // Sell all 6 Tobacco at 2 x (24 - 4) = 40: 240.
+  player.press(kSellMenu, "Vantrell")
+      .point(kTobaccoShelf, "Tobacco")
+      .press(kAye, "Ye have selected Tobacco")
+      .press(kAccept, "take 40 in gold for your Tobacco?")
+      .choose(6)
+      .press(kAye, "The agreed price on Tobacco is 40")
+      .press(kContinue, "3840 in gold still.")
+      .point(kManifestFloor, "nothing")
+      .press(kAye, "end trading?");
+  // Hire 15 men at 20: 45 fit, all 15 are paid (300). Buy 3 days of food for
+  // 45 men at 4 (135 man-days, 540).
+  player.press(kStoreMenu, "Vantrell")
+      .press(kContinue, "Welcome")
+      .point(kCrewCorner, "crew")
+      .press(kHire, "They each ask 20")
+      .choose(15)
+      .press(kContinue, "We have as many men as we can use!")
+      .press(kContinue, "3540 in gold still.")
+      .point(kProvisions, "provisions")
+      .press(kAye, "cost ye 4 in gold")
+      .choose(3, "45 crewmen on board and enough food for 4 days")
+      .press(kContinue, "3000 in gold still.")
+      .point(kDoor, "door");
+  player.press(kShipMenu, "Vantrell");
+  play(player, [] { traderScreen(); });
+  platform::runExitRoutines();  // the program's end writes the dump
+
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string json = text.str();
+  std::filesystem::remove(path);
+  EXPECT_EQ(jsonField(json, "gold"), "3000");
+  EXPECT_EQ(jsonField(json, "cargo"), "[4, 2, 1, 1, 21, 2, 0, 3]");
+  EXPECT_EQ(jsonField(json, "holdRoom"), "166");
+  EXPECT_EQ(jsonField(json, "men"), "45");
+  EXPECT_EQ(jsonField(json, "shot"), "45");
+  EXPECT_EQ(jsonField(json, "food"), "359");
+}
+
+}  // namespace
