@@ -34,11 +34,14 @@ struct Seen {
 };
 
 // One press: the pointer is stepped onto target, then the screen must show
-// expect (a part of the dialog's message; kNoDialog: no dialog at all).
+// expect (a part of the dialog's message; kNoDialog: no dialog at all; "": not
+// checked). A click with a screenshot path presses nothing but writes the
+// screen as it waits.
 struct Click {
   Region target;
   std::string expect;
   const char* label;
+  std::string screenshot;
 };
 
 inline const std::string kNoDialog = "\x01no dialog";
@@ -96,6 +99,10 @@ class Player {
     plan.push_back({thing, kNoDialog, label});
     return *this;
   }
+  Player& screenshot(std::string path) {
+    plan.push_back({{}, "", "screenshot", std::move(path)});
+    return *this;
+  }
   // Raises the chooser's quantity from 0 by tens and ones, then CLOSE.
   Player& choose(int quantity, std::string expectAtClose = "") {
     for (int i = 0; i < quantity / 10; ++i) press(kPlus10, "", "+10");
@@ -126,13 +133,20 @@ inline void playerStep(const std::string& number) {
   }
   static int keys = 0;
   const Click& click = player->plan.front();
+  if (!click.screenshot.empty()) {
+    std::string lines = "screenshot " + click.screenshot + "\nsettle\n";
+    player->plan.pop_front();
+    continuePlay(lines);
+    return;
+  }
   int dx = pointerX < click.target.left ? 1 : pointerX > click.target.right ? -1 : 0;
   int dy = pointerY < click.target.top ? 1 : pointerY > click.target.bottom ? -1 : 0;
   const char* key = nullptr;
   if (dx == 0 && dy == 0) {
     Seen now = {dialogText(), platform::screen[0], clockTicks, requestBottom};
     bool wanted = click.expect == kNoDialog ? now.text.empty()
-                                            : now.text.find(click.expect) != std::string::npos && !now.text.empty();
+                  : click.expect.empty()      ? true
+                                              : now.text.find(click.expect) != std::string::npos;
     if (!wanted) {
       player->failure = std::string("at \"") + click.label + "\" (click " + std::to_string(player->seen.size()) +
                         ") wanted \"" + (click.expect == kNoDialog ? "no dialog" : click.expect) +

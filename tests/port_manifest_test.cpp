@@ -57,6 +57,7 @@ struct HaggleCase {
   bool refused;
   int16_t bundles;          // traded after an accepted offer
 };
+void PrintTo(const HaggleCase& c, std::ostream* out) { *out << c.name; }
 
 class HaggleTest : public ManifestTest, public ::testing::WithParamInterface<HaggleCase> {};
 
@@ -263,6 +264,7 @@ struct SilkCase {
   int32_t gold;
   bool bought;
 };
+void PrintTo(const SilkCase& c, std::ostream* out) { *out << c.name; }
 class SilkTest : public ManifestTest, public ::testing::WithParamInterface<SilkCase> {};
 
 TEST_P(SilkTest, TheWholeCostIsComparedWithTheGold) {

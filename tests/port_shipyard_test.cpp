@@ -54,6 +54,7 @@ struct RepairCase {
   int32_t price;
   bool repaired;
 };
+void PrintTo(const RepairCase& c, std::ostream* out) { *out << c.name; }
 class RepairTest : public ShipyardTest, public ::testing::WithParamInterface<RepairCase> {};
 
 TEST_P(RepairTest, TheYardMendsAllOrNothing) {

@@ -38,6 +38,7 @@ struct CapCase {
   int16_t menAfter, shotAfter, foodAfter;
   int32_t paid;
 };
+void PrintTo(const CapCase& c, std::ostream* out) { *out << c.name; }
 
 class StoreCapTest : public StoreTest, public ::testing::WithParamInterface<CapCase> {};
 
@@ -106,6 +107,23 @@ TEST_F(StoreTest, TheFoodQuestionCountsTheDaysTheFoodLasts) {
   leave(player, "4872");  // 32 man-days at 4
   play(player, [] { generalStore(); });
   EXPECT_EQ(voyage.food, 256);
+}
+
+// Without men the food lasts no countable days; the question must not divide by
+// zero, and days of food for nobody cost nothing.
+TEST_F(StoreTest, TheFoodQuestionWithNoMenOnBoardCountsNoDays) {
+  voyage.men = 0;
+  voyage.food = 100;
+  Player player;
+  enter(player)
+      .point(kProvisions, "provisions")
+      .press(kAye, "will cost ye 4 in gold")
+      .choose(5, "You have 0 crewmen on board and enough food for 0 days. Your order thus far plus what you have be "
+                 "good for a 5 day sail.");
+  leave(player, "5000");
+  play(player, [] { generalStore(); });
+  EXPECT_EQ(voyage.food, 100);
+  EXPECT_EQ(voyage.gold, 5000);
 }
 
 TEST_F(StoreTest, PassingOrOrderingNothingCostsNothingAndStillTellsTheGold) {
@@ -188,6 +206,7 @@ struct OverflowCase {
   int32_t gold;
   bool bought;
 };
+void PrintTo(const OverflowCase& c, std::ostream* out) { *out << c.name; }
 class FoodOverflowTest : public StoreTest, public ::testing::WithParamInterface<OverflowCase> {};
 
 TEST_P(FoodOverflowTest, AHugeFoodOrderIsRefusedOrCappedNeverAGain) {

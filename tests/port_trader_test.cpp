@@ -23,6 +23,7 @@ struct GreetingCase {
   int16_t port;
   const char* text;
 };
+void PrintTo(const GreetingCase& c, std::ostream* out) { *out << "port " << c.port; }
 class GreetingTest : public TraderTest, public ::testing::WithParamInterface<GreetingCase> {};
 
 TEST_P(GreetingTest, TheTraderOfThePortGreets) {
