@@ -90,6 +90,7 @@ class Player {
   std::deque<Click> plan;
   std::vector<Seen> seen;
   std::string failure;
+  int keysForThisClick = 0;
 
   Player& press(Span button, std::string expect = "", const char* label = "button") {
     plan.push_back({buttonColumns(button.left, button.right), std::move(expect), label});
@@ -131,7 +132,6 @@ inline void playerStep(const std::string& number) {
     continuePlay("wait 1\nsettle\n");
     return;
   }
-  static int keys = 0;
   const Click& click = player->plan.front();
   if (!click.screenshot.empty()) {
     std::string lines = "screenshot " + click.screenshot + "\nsettle\n";
@@ -155,10 +155,10 @@ inline void playerStep(const std::string& number) {
     }
     player->seen.push_back(now);
     player->plan.pop_front();
-    keys = 0;
+    player->keysForThisClick = 0;
     key = "kp5";
   } else {
-    if (++keys > kMostKeysForOneClick) {
+    if (++player->keysForThisClick > kMostKeysForOneClick) {
       player->failure = std::string("the pointer cannot reach \"") + click.label + "\" from " +
                         std::to_string(pointerX) + ", " + std::to_string(pointerY);
       return;
