@@ -93,11 +93,11 @@ class Player {
   int keysForThisClick = 0;
 
   Player& press(Span button, std::string expect = "", const char* label = "button") {
-    plan.push_back({buttonColumns(button.left, button.right), std::move(expect), label});
+    plan.push_back({buttonColumns(button.left, button.right), std::move(expect), label, ""});
     return *this;
   }
   Player& point(Region thing, const char* label = "picture") {
-    plan.push_back({thing, kNoDialog, label});
+    plan.push_back({thing, kNoDialog, label, ""});
     return *this;
   }
   Player& screenshot(std::string path) {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -102,11 +101,14 @@ TEST_F(TraderTest, OnlyATradingPortHasATrader) {
   EXPECT_EXIT(traderScreen(), ::testing::ExitedWithCode(1), "Assertion failed: file port, line [0-9]+");
 }
 
-// The number after "name": in a JSON object, or the array of numbers there.
+// The value after "name": in a JSON object, a number or an array of numbers.
 std::string jsonField(const std::string& json, const std::string& name) {
-  std::smatch match;
-  std::regex pattern("\"" + name + "\": (\\[[^\\]]*\\]|-?[0-9]+)");
-  return std::regex_search(json, match, pattern) ? match[1].str() : "";
+  std::string key = "\"" + name + "\": ";
+  size_t at = json.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  size_t end = json[at] == '[' ? json.find(']', at) + 1 : json.find_first_of(",}", at);
+  return json.substr(at, end - at);
 }
 
 // A whole visit in Casablanca with the initial prices, then the program's end.
