@@ -26,7 +26,7 @@ void shipyard() {
     return;
   }
   int32_t price = int32_t(servicePrice(kRepairRow, voyage.port)) * voyage.hullDamage + kRepairBasePrice;
-  if (showDialog<Dialog::repairPrice>(price) != kAye) return;
+  if (!agreed(showDialog<Dialog::repairPrice>(price), kAye)) return;
   if (!canAfford(price)) return;
   voyage.hullDamage = 0;
   payGold(price);

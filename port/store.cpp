@@ -46,6 +46,7 @@ void hireCrew() {
   int16_t price = servicePrice(kCrewRow, voyage.port);
   if (showDialog<Dialog::hireCrew>(price) == kPass) return;
   int16_t men = chooseQuantity([](int16_t ordered) { return showDialog<Dialog::crewOrder>(voyage.men, ordered); });
+  if (quitFlag) return;  // the chooser was cut short, not closed
   int32_t cost = int32_t(price) * men;
   if (!canAfford(cost)) return;
   if (addCapped(&voyage.men, men, kMostMen)) showDialog<Dialog::crewFull>();
@@ -56,6 +57,7 @@ void buyShot() {
   int16_t price = servicePrice(kShotRow, voyage.port);
   if (showDialog<Dialog::shotPrice>(price) == kPass) return;
   int16_t units = chooseQuantity([](int16_t ordered) { return showDialog<Dialog::shotOrder>(voyage.shot, ordered); });
+  if (quitFlag) return;
   int32_t cost = int32_t(price) * units;
   if (!canAfford(cost)) return;
   if (addCapped(&voyage.shot, units, kMostShot)) showDialog<Dialog::shotFull>();
@@ -69,6 +71,7 @@ void buyFood() {
     int32_t lasts = daysOfFood();
     return showDialog<Dialog::foodOrder>(voyage.men, lasts, lasts + ordered);
   });
+  if (quitFlag) return;
   int32_t manDays = int32_t(days) * voyage.men;
   int32_t cost = int32_t(price) * manDays;
   if (!canAfford(cost)) return;
@@ -77,7 +80,7 @@ void buyFood() {
 }
 
 void buyNews() {
-  if (showDialog<Dialog::newsPrice>(voyage.newsPrice) == kPass) return;
+  if (!agreed(showDialog<Dialog::newsPrice>(voyage.newsPrice), kBuy)) return;
   if (!canAfford(voyage.newsPrice)) return;
   showDialog<Dialog::news>(makeRumour());
   payGold(voyage.newsPrice);

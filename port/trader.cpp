@@ -110,7 +110,7 @@ Deal trade(int16_t good, int16_t sell, int16_t level) {
   int32_t total = int32_t(price) * quantity;
   if (!sell && !canAfford(total)) return Deal::none;
   if (quantity == 0) return Deal::none;
-  if (showDialog<Dialog::bargain>(goodName(good), price) == kNay) return Deal::none;
+  if (!agreed(showDialog<Dialog::bargain>(goodName(good), price), kAye)) return Deal::none;
 
   trader.haggleState[good] = int8_t(level);
   if (sell) {
@@ -139,6 +139,8 @@ void payGold(int32_t cost) {
   voyage.gold -= cost;
   GAME_ASSERT(voyage.gold >= 0);
 }
+
+bool agreed(int16_t answer, int16_t yes) { return answer == yes && !quitFlag; }
 
 void manifestScreen(int16_t sell) {
   showPortPicture("pak\\manifest.pak");

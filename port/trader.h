@@ -44,6 +44,9 @@ void manifestScreen(int16_t sell);
 void showPortPicture(const char* path);
 // Takes a cost already checked against the gold; the gold never goes negative.
 void payGold(int32_t cost);
+// True when the player chose `yes`. A quit request answers every dialog with
+// its first button; that is no one's consent to pay.
+bool agreed(int16_t answer, int16_t yes);
 
 // Tests: as at program start (all goods fresh, three greeting waits).
 void resetTraderForTests();

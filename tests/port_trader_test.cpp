@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -95,6 +96,61 @@ TEST_F(TraderTest, AQuitAtTheMenuLeavesTheTrader) {
   play(player, [] { traderScreen(); }, true);
   EXPECT_EQ(voyage.gold, 5000);
 }
+
+// A quit request wherever the visit waits ends it: every screen gives up, and
+// although the quit answers each dialog with its first button ("Aye", "HIRE",
+// "-10"), nothing is bought or paid for on the way out.
+struct QuitCase {
+  const char* name;
+  std::function<void(Player&)> clicks;  // then the player stops answering
+};
+void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
+class QuitTest : public TraderTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitTest, AQuitEndsTheVisitWithNothingBought) {
+  voyage.hullDamage = 2;
+  Player player;
+  GetParam().clicks(player);
+  play(player, [] { traderScreen(); }, true);
+  EXPECT_EQ(voyage.gold, 5000);
+  EXPECT_EQ(voyage.men, 32);
+  EXPECT_EQ(voyage.hullDamage, 2);
+  EXPECT_EQ(voyage.food, 224);
+  EXPECT_EQ(voyage.cargo[0], 4);
+  EXPECT_EQ(voyage.holdRoom, 180);
+  EXPECT_EQ(dialogSavesScreen, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anywhere, QuitTest,
+    ::testing::Values(
+        QuitCase{"AtTheManifest", [](Player& p) { p.press(kBuyMenu, "Vantrell"); }},
+        // A quit answers the chooser's "-10": 20 would become 10 and be bought.
+        QuitCase{"InTheChooser",
+                 [](Player& p) {
+                   p.press(kBuyMenu, "Vantrell").point(kTeaShelf, "Tea").press(kAye, "Tea").press(kAccept, "Tea");
+                   p.press(kPlus10, "more than 0?").press(kPlus10, "more than 10?");
+                 }},
+        QuitCase{"AtTheBargain",
+                 [](Player& p) {
+                   p.press(kBuyMenu, "Vantrell").point(kTeaShelf, "Tea").press(kAye, "Tea").press(kAccept, "Tea");
+                   p.choose(3);
+                 }},
+        QuitCase{"InTheStore", [](Player& p) { p.press(kStoreMenu, "Vantrell").press(kContinue, "Welcome"); }},
+        QuitCase{"HiringCrew",
+                 [](Player& p) {
+                   p.press(kStoreMenu, "Vantrell").press(kContinue, "Welcome").point(kCrewCorner, "crew");
+                   p.press(kHire, "men for hire").press(kPlus10, "ordered 0 more").press(kPlus10, "ordered 10 more");
+                 }},
+        QuitCase{"BuyingFood",
+                 [](Player& p) {
+                   p.press(kStoreMenu, "Vantrell").press(kContinue, "Welcome").point(kProvisions, "provisions");
+                   p.press(kAye, "mighty hungry").press(kPlus10, "for a 7 day").press(kPlus10, "for a 17 day");
+                 }},
+        QuitCase{"AtTheNewsPrice",
+                 [](Player& p) { p.press(kStoreMenu, "Vantrell").press(kContinue, "Welcome").point(kShopkeeper); }},
+        QuitCase{"AtTheYardsPrice", [](Player& p) { p.press(kRepairsMenu, "Vantrell"); }}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TraderTest, OnlyATradingPortHasATrader) {
   voyage.port = 3;
