@@ -2,11 +2,11 @@
 // for mending the hull and replacing every destroyed gun, all or nothing.
 #include "port/shipyard.h"
 
+#include "core/state.h"
 #include "dialog/dialog.h"
-#include "flow/state.h"
-#include "graphics/sprites.h"
 #include "port/market.h"
 #include "port/trader.h"
+#include "sound/timer.h"
 
 namespace {
 

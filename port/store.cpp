@@ -2,12 +2,12 @@
 // the shot, the provisions, the shopkeeper (news), the window or the door.
 #include "port/store.h"
 
-#include "battle/sound_cues.h"
+#include "core/state.h"
 #include "dialog/texts.h"
-#include "flow/state.h"
 #include "input/pointer.h"
 #include "port/market.h"
 #include "port/trader.h"
+#include "sound/cues.h"
 
 const Region kStoreRegions[kStoreRegionCount] = {
     {12, 3, 78, 15},     // crew
@@ -90,7 +90,7 @@ void generalStore() {
   showPortPicture("pak\\genstore.pak");
   showDialog<Dialog::storeWelcome>();
   while (!quitFlag) {
-    showPointer(pointerX, pointerY);
+    showPointer(pointer.pointerX, pointer.pointerY);
     pollPointer(1, 1);
     hidePointer();
     if (quitFlag) return;

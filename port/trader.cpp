@@ -2,20 +2,28 @@
 // price haggled over, a quantity chosen and the bargain struck.
 #include "port/trader.h"
 
+#include "core/reset.h"
 #include "dialog/texts.h"
 #include "graphics/picdraw.h"
-#include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "platform/fatal.h"
 #include "port/market.h"
 #include "port/shipyard.h"
 #include "port/store.h"
+#include "sound/timer.h"
 
 static constexpr const char* kSourceName = "port";
 
-TraderState trader = {{kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood},
-                      kGreetingWaits,
-                      {}};
+namespace {
+constexpr TraderState kTraderAtStart = {
+    {kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood, kFreshGood},
+    kGreetingWaits,
+    {}};
+}  // namespace
+
+TraderState trader = kTraderAtStart;
+
+[[maybe_unused]] static const bool registered = registerReset([] { trader = kTraderAtStart; });
 
 // Tea, Silk, Muskets, Medicine, Cocoa, Wool, Tobacco, Rum as the picture shows them.
 const Region kManifestRegions[kGoodsCount] = {
@@ -42,7 +50,7 @@ void setAllGoods(int8_t standing) {
   for (int8_t& state : trader.haggleState) state = standing;
 }
 
-int16_t dickerLimitHere(int16_t good) { return dickerLimit[good][voyage.port - kFirstPort]; }
+int16_t dickerLimitHere(int16_t good) { return market.dickerLimit[good][voyage.port - kFirstPort]; }
 
 // The chooser's dialog: what the hold and the purse would hold after the deal.
 int16_t showCargoOrder(int16_t quantity) {
@@ -59,7 +67,7 @@ int16_t showCargoOrder(int16_t quantity) {
 int16_t haggle(int16_t good, int16_t sell) {
   int16_t level = 0;
   // The offers are drawn over each other; the manifest comes back once at the end.
-  dialogSavesScreen = 0;
+  dialog.dialogSavesScreen = 0;
   swapScreen();
   bool ended = false;
   while (!ended && !quitFlag) {
@@ -84,7 +92,7 @@ int16_t haggle(int16_t good, int16_t sell) {
       ended = true;
     }
   }
-  dialogSavesScreen = 1;
+  dialog.dialogSavesScreen = 1;
   swapScreen();
   return level;
 }
@@ -130,9 +138,9 @@ Deal trade(int16_t good, int16_t sell, int16_t level) {
 
 void showPortPicture(const char* path) {
   hidePointer();
-  loadPicture(pictureBuffer, path, kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, path, kPictureBufferSize);
   clearScreen(0);
-  showPicture(pictureBuffer);
+  showPicture(picdraw.pictureBuffer);
 }
 
 void payGold(int32_t cost) {
@@ -145,7 +153,7 @@ bool agreed(int16_t answer, int16_t yes) { return answer == yes && !quitFlag; }
 void manifestScreen(int16_t sell) {
   showPortPicture("pak\\manifest.pak");
   while (!quitFlag) {
-    showPointer(pointerX, pointerY);
+    showPointer(pointer.pointerX, pointer.pointerY);
     pollPointer(1, 1);
     hidePointer();
     int16_t good = hitRegion(kManifestRegions, kGoodsCount);
@@ -189,10 +197,4 @@ void traderScreen() {
       default: break;
     }
   }
-}
-
-void resetTraderForTests() {
-  setAllGoods(kFreshGood);
-  trader.greetingWaits = kGreetingWaits;
-  trader.offer = {};
 }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/state.h"
 #include "dialog/dialog.h"
-#include "flow/state.h"
 
 // A good's standing with the trader for the rest of the visit.
 constexpr int8_t kFreshGood = -1;    // no price agreed yet: haggling starts at level 0
@@ -47,6 +47,3 @@ void payGold(int32_t cost);
 // True when the player chose `yes`. A quit request answers every dialog with
 // its first button; that is no one's consent to pay.
 bool agreed(int16_t answer, int16_t yes);
-
-// Tests: as at program start (all goods fresh, three greeting waits).
-void resetTraderForTests();

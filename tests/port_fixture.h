@@ -16,6 +16,7 @@
 #include "flow_fixture.h"
 #include "port/trader.h"
 #include "sound/speaker.h"
+#include "sound/timer.h"
 
 namespace porttest {
 
@@ -128,7 +129,7 @@ inline void playerStep(const std::string& number) {
   if (number != std::to_string(playNumber)) return;
   Player* player = activePlayer;
   if (player == nullptr || player->plan.empty() || !player->failure.empty()) return;  // script ends
-  if (keyReady) {
+  if (timer.keyReady) {
     continuePlay("wait 1\nsettle\n");
     return;
   }
@@ -139,11 +140,11 @@ inline void playerStep(const std::string& number) {
     continuePlay(lines);
     return;
   }
-  int dx = pointerX < click.target.left ? 1 : pointerX > click.target.right ? -1 : 0;
-  int dy = pointerY < click.target.top ? 1 : pointerY > click.target.bottom ? -1 : 0;
+  int dx = pointer.pointerX < click.target.left ? 1 : pointer.pointerX > click.target.right ? -1 : 0;
+  int dy = pointer.pointerY < click.target.top ? 1 : pointer.pointerY > click.target.bottom ? -1 : 0;
   const char* key = nullptr;
   if (dx == 0 && dy == 0) {
-    Seen now = {dialogText(), platform::screen[0], clockTicks, requestBottom};
+    Seen now = {dialogText(), platform::screen[0], timer.clockTicks, speaker.requestBottom};
     bool wanted = click.expect == kNoDialog ? now.text.empty()
                   : click.expect.empty()      ? true
                                               : now.text.find(click.expect) != std::string::npos;
@@ -160,7 +161,7 @@ inline void playerStep(const std::string& number) {
   } else {
     if (++player->keysForThisClick > kMostKeysForOneClick) {
       player->failure = std::string("the pointer cannot reach \"") + click.label + "\" from " +
-                        std::to_string(pointerX) + ", " + std::to_string(pointerY);
+                        std::to_string(pointer.pointerX) + ", " + std::to_string(pointer.pointerY);
       return;
     }
     static const char* const kSteps[3][3] = {{"kp7", "kp8", "kp9"}, {"kp4", nullptr, "kp6"}, {"kp1", "kp2", "kp3"}};
@@ -175,10 +176,9 @@ class Fixture : public flowtest::Fixture {
     flowtest::Fixture::SetUp();
     writePortPictures();
     setUpHardware();
-    resetTraderForTests();
     startingVoyage();
     platform::headless::addScriptCommand("player", playerStep);
-    requestBottom = 0;
+    speaker.requestBottom = 0;
   }
   void TearDown() override {
     activePlayer = nullptr;

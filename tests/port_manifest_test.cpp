@@ -350,7 +350,7 @@ TEST_F(ManifestTest, AQuitDuringTheOffersRestoresTheManifestAndTradesNothing) {
   player.point(kTeaShelf, "Tea").press(kAye, "Ye have selected Tea").press(kDicker, "pay 70 in gold for Tea?");
   // The next offer waits for an answer that never comes: the script's end asks to quit.
   play(player, [] { manifestScreen(0); }, true);
-  EXPECT_EQ(dialogSavesScreen, 1);
+  EXPECT_EQ(dialog.dialogSavesScreen, 1);
   EXPECT_EQ(dialogText(), "") << "an offer was left on the screen";
   EXPECT_EQ(platform::screen[8192 + 40 * 80], kManifestFill);
   EXPECT_EQ(trader.haggleState[0], kFreshGood);

@@ -11,7 +11,7 @@
 #include "dialog/texts.h"
 #include "port/store.h"
 #include "port/trader.h"
-#include "tests/assets_fixture.h"
+#include "assets_fixture.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ class ShipyardTest : public porttest::Fixture {
 };
 
 TEST_F(ShipyardTest, NoDamageMeansThePauseAndNoPrice) {
-  uint32_t start = clockTicks;
+  uint32_t start = timer.clockTicks;
   Player player;
   player.press(kContinue, "You are in luck your ship and riggins need no repairs!");
   play(player, [] { shipyard(); });
@@ -62,7 +62,7 @@ TEST_P(RepairTest, TheYardMendsAllOrNothing) {
   voyage.port = c.port;
   voyage.hullDamage = c.hits;
   voyage.gold = c.gold;
-  uint32_t start = clockTicks;
+  uint32_t start = timer.clockTicks;
   Player player;
   player.press(c.answer, "The yard master asks " + std::to_string(c.price) + " in gold to fix the ship");
   bool tooPoor = c.answer.left == kAye.left && !c.repaired;

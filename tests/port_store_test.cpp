@@ -166,7 +166,7 @@ TEST_F(StoreTest, NewsCostsTheNewsPriceAndTellsARumour) {
   int choice = random.draw() % 9;
   ASSERT_NE(choice, 8) << "pick a seed whose first rumour is about a good";
   int column = 0;
-  while (priceTable[choice].value[column] != 40) ++column;
+  while (market.priceTable[choice].value[column] != 40) ++column;
   std::string rumour = std::string(goodName(choice)) + " " + rumourPhrase(random.draw() % 6) + " " +
                        placeName(kFirstPort + column) + "!";
   // The dialog's lines join with single spaces.
@@ -178,7 +178,7 @@ TEST_F(StoreTest, NewsCostsTheNewsPriceAndTellsARumour) {
   leave(player, "3958");
   play(player, [] { generalStore(); });
   EXPECT_EQ(voyage.gold, 3958);
-  EXPECT_EQ(lastRumour, choice);
+  EXPECT_EQ(market.lastRumour, choice);
 }
 
 TEST_F(StoreTest, TooLittleGoldBuysNothingAndPaysNothing) {
@@ -191,11 +191,11 @@ TEST_F(StoreTest, TooLittleGoldBuysNothingAndPaysNothing) {
   // 50 men at 20 is 1000.
   player.point(kCrewCorner, "crew").press(kHire, "They each ask 20").choose(50).press(kContinue, "I cannot give ye credit!");
   leave(player, "999");
-  int16_t rumourBefore = lastRumour;
+  int16_t rumourBefore = market.lastRumour;
   play(player, [] { generalStore(); });
   EXPECT_EQ(voyage.gold, 999);
   EXPECT_EQ(voyage.men, 32);
-  EXPECT_EQ(lastRumour, rumourBefore) << "a rumour was told without being paid for";
+  EXPECT_EQ(market.lastRumour, rumourBefore) << "a rumour was told without being paid for";
 }
 
 // 1,000 days for 45 men are 45,000 man-days, which 16 bits would turn into

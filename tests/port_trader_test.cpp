@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, GreetingTest,
 // The first three drawings of the trader in a run pause about three seconds;
 // coming back from the manifest draws him again.
 TEST_F(TraderTest, TheFirstThreeGreetingsOfTheRunPause) {
-  uint32_t start = clockTicks;
+  uint32_t start = timer.clockTicks;
   Player first;
   first.press(kBuyMenu, "Master Trader Vantrell");
   first.point(kManifestFloor, "nothing").press(kAye, "Wish ye to end trading?");
@@ -118,7 +118,7 @@ TEST_P(QuitTest, AQuitEndsTheVisitWithNothingBought) {
   EXPECT_EQ(voyage.food, 224);
   EXPECT_EQ(voyage.cargo[0], 4);
   EXPECT_EQ(voyage.holdRoom, 180);
-  EXPECT_EQ(dialogSavesScreen, 1);
+  EXPECT_EQ(dialog.dialogSavesScreen, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
