@@ -2,6 +2,7 @@
 // noises of a shot, and the speaker's idle, off and pause states.
 #include "battle/sound_cues.h"
 
+#include "battle/state.h"
 #include "flow/state.h"
 #include "input/pointer.h"
 #include "platform/platform.h"
@@ -83,5 +84,19 @@ void toggleSpeakerPause() {
     platform::writePort61(uint8_t(savedSpeakerPort & ~kSpeakerBits));
   } else {
     platform::writePort61(savedSpeakerPort);
+  }
+}
+
+void whistleStep() {
+  const uint32_t length = uint32_t(54 * tickDivider);
+  const uint32_t w = uint32_t(whistle);
+  uint32_t hz = 6000u - 4900u * w / length;
+  if (hz < 1 || hz > 6000u) hz = 1;  // unsigned: a whistle past its end wraps
+  playNote(int16_t(1193182u / hz), w == 1 ? 1 : 2);
+  whistle = int16_t(whistle + 1);
+  if (w == length) {
+    battle.ownHitRequest = 1;
+    whistle = 0;
+    speakerIdle();
   }
 }

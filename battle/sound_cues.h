@@ -20,3 +20,6 @@ void stopNoise();
 void speakerIdle();
 void speakerOff();
 void toggleSpeakerPause();
+// One tick of an incoming ball's whistle, falling from about 5955 Hz to 1100 Hz
+// over 54 x tickDivider ticks; its last tick raises the battle's ownHitRequest.
+void whistleStep();
