@@ -52,8 +52,10 @@ void showWholePicture(const char* path) {
 
 // The loop spins; pacing each cycle to the machine clock makes the cycle counts
 // (the shake's 500) last the same on every machine, in real and virtual time.
-// A cycle always pumps once, so the tick and the player's input go on.
+// A cycle always pumps once, so the tick and the player's input go on. While
+// the pointer shows, the loop is waiting for the player.
 void paceCycle(uint64_t* cycleDue) {
+  if (pointerVisible) platform::waitingForInput();
   platform::pump();
   while (platform::elapsedClocks() < *cycleDue) platform::pump();
   *cycleDue += kBattleCycleClocks;
@@ -80,7 +82,6 @@ void openingToneStep(OpeningTones& tones) {
 
 void pointerStep() {
   if (!battleDue(battle.nextPoll) || !pointerVisible) return;
-  // The battle waits for the player here as much as anywhere.
   platform::waitingForInput();
   if (pollPointer(1, 0)) buttonPressed();
   platform::dosKeyWaiting();  // lets a Ctrl-Break reach its handler
