@@ -55,6 +55,10 @@ inline void probeCommand(const std::string& arguments) {
   if (it != probes().end()) it->second();
 }
 
+// `release`: the button comes up at once; the press stays latched until the
+// game reads it, as a quick click does.
+inline void releaseCommand(const std::string&) { platform::headless::setMouseButton(false); }
+
 inline void quitOnBreak() { quitFlag = 1; }
 
 inline int screenOffset(int line, int column) { return (line & 1) * 8192 + (line >> 1) * 80 + column; }
@@ -106,6 +110,7 @@ class BattleTest : public ::testing::Test {
     probes().clear();
     platform::headless::addScriptCommand("point", pointCommand);
     platform::headless::addScriptCommand("probe", probeCommand);
+    platform::headless::addScriptCommand("release", releaseCommand);
     platform::setVideoMode(4);
     platform::setBreakHandler(quitOnBreak);
     quitFlag = 0;
@@ -196,7 +201,7 @@ class BattleTest : public ::testing::Test {
 
 // Script lines that click at (x, y).
 inline std::string clickAt(int x, int y) {
-  return "point " + std::to_string(x) + " " + std::to_string(y) + "\nbutton down\nbutton up\n";
+  return "point " + std::to_string(x) + " " + std::to_string(y) + "\nbutton down\nrelease\n";
 }
 // Dialog answers: the pointer is held in the dialog's button row, so a far
 // corner picks its first or its last button.

@@ -13,7 +13,7 @@ TEST_F(BattleFlowTest, APassageNeverEndsByItselfOnlyByTheExitButton) {
   probes()["before-exit"] = [&] { overAtExit = battle.battleOver; };
   // Three minutes at sea, then the exit button (ONWARD).
   uint32_t start = readClock();
-  int16_t result = play(20, "wait 3300\nprobe before-exit\n" + clickAt(8, 178));
+  int16_t result = play(20, "wait 3300\nprobe before-exit\n" + clickAt(8, 178) + "wait 1000\n");
   EXPECT_EQ(result, underWay);
   EXPECT_EQ(voyage.gameStatus, underWay);
   EXPECT_EQ(overAtExit, 0);
@@ -40,7 +40,7 @@ TEST_F(BattleFlowTest, FleeingAnEncounterAsksAndNayKeepsFighting) {
   probes()["after-nay"] = [&] { overAfterNay = battle.battleOver; };
   probes()["aye"] = [&] { answeredAye = readClock(); };
   std::string script = clickAt(8, 178) + "wait 3\n" + answerLast() + "wait 20\nprobe after-nay\n" +
-                       clickAt(8, 178) + "wait 3\nprobe aye\n" + answerFirst();
+                       clickAt(8, 178) + "wait 3\nprobe aye\n" + answerFirst() + "wait 1000\n";
   int16_t result = play(57, script);
   EXPECT_EQ(overAfterNay, 0);
   EXPECT_EQ(result, underWay);

@@ -1,0 +1,170 @@
+// The battle as heard: one shot (the hiss of the flame, the boom whose band
+// narrows as the ball falls, silence after), the opening tones and the
+// incoming whistle, rendered from the speaker writes as 48 kHz samples.
+#include <cmath>
+#include <complex>
+
+#include "battle_fixture.h"
+
+namespace battletest {
+namespace {
+
+constexpr double kRate = 48000;
+
+double secondsNow() { return double(platform::elapsedClocks()) / double(platform::kPitHz); }
+
+std::vector<float> slice(const std::vector<float>& s, double fromSeconds, double toSeconds) {
+  size_t from = std::min(s.size(), size_t(fromSeconds * kRate));
+  size_t to = std::min(s.size(), size_t(toSeconds * kRate));
+  return std::vector<float>(s.begin() + ptrdiff_t(from), s.begin() + ptrdiff_t(to));
+}
+
+double peak(const std::vector<float>& s) {
+  double p = 0;
+  for (float v : s) p = std::max(p, double(std::fabs(v)));
+  return p;
+}
+
+// Frequency of a tone from its rising zero crossings.
+double toneHz(const std::vector<float>& s) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+      if (first < 0) first = at;
+      last = at;
+      ++crossings;
+    }
+  }
+  return crossings < 2 ? 0 : (crossings - 1) * kRate / (last - first);
+}
+
+// Where the power of a noise lies: the power-weighted mean frequency and the
+// spread about it, over 4,096-sample windows (Hann) below 16 kHz.
+struct Spectrum {
+  double centreHz = 0, spreadHz = 0;
+};
+
+Spectrum spectrumOf(const std::vector<float>& s) {
+  constexpr size_t n = 4096;
+  std::vector<double> power(n / 2, 0.0);
+  for (size_t start = 0; start + n <= s.size(); start += n) {
+    std::vector<std::complex<double>> a(n);
+    for (size_t i = 0; i < n; ++i) a[i] = s[start + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n)));
+    for (size_t i = 1, j = 0; i < n; ++i) {
+      size_t bit = n >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j |= bit;
+      if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+      std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
+      for (size_t i = 0; i < n; i += len) {
+        std::complex<double> w = 1;
+        for (size_t k = 0; k < len / 2; ++k) {
+          std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+          a[i + k] = u + v;
+          a[i + k + len / 2] = u - v;
+          w *= step;
+        }
+      }
+    }
+    for (size_t k = 0; k < n / 2; ++k) power[k] += std::norm(a[k]);
+  }
+  double total = 0, weighted = 0;
+  for (size_t k = 1; k < n / 2; ++k) {
+    double hz = double(k) * kRate / double(n);
+    if (hz > 16000) break;
+    total += power[k];
+    weighted += power[k] * hz;
+  }
+  Spectrum out;
+  if (total == 0) return out;
+  out.centreHz = weighted / total;
+  double variance = 0;
+  for (size_t k = 1; k < n / 2; ++k) {
+    double hz = double(k) * kRate / double(n);
+    if (hz > 16000) break;
+    variance += power[k] * (hz - out.centreHz) * (hz - out.centreHz);
+  }
+  out.spreadHz = std::sqrt(variance / total);
+  return out;
+}
+
+TEST_F(BattleTest, OneShotHissesThenBoomsWithANarrowingBandThenFallsSilent) {
+  setUpBattle(20);
+  voyage.elevation = 20;  // arc 4: one of the longest descents
+  battle.distance = 20;
+  voyage.gunState[voyage.selectedGun] = kGunLoaded;
+  hidePointer();
+  platform::headless::advanceTicks(2);
+  double fired = secondsNow();
+  fireGun();
+  battleTickHook = battleTick;
+  while (!battle.launchRequest) platform::pump();
+  double launched = secondsNow();
+  double descentStarts = 0, fourthDescent = 0;
+  while (battle.launchRequest || battle.ballInFlight) {
+    if ((battle.ballInFlight && battleDue(battle.nextBallStep)) || battle.launchRequest) {
+      if (battle.launchRequest) stopNoise();
+      ballStep();
+      if (battle.descending && descentStarts == 0) descentStarts = secondsNow();
+      if (battle.descentCount == 4 && fourthDescent == 0) fourthDescent = secondsNow();
+    }
+    platform::pump();
+  }
+  double landed = secondsNow();
+  platform::headless::advanceTicks(20);
+  std::vector<float> sound;
+  platform::headless::renderSoundTo(sound);
+
+  // The flame's 73 ticks come from the noise timer, about 37 a second.
+  EXPECT_NEAR(launched - fired, 73 / 36.99, 0.05);
+  EXPECT_LT(peak(slice(sound, 0, fired - 0.01)), 0.01) << "quiet before the shot";
+  Spectrum hiss = spectrumOf(slice(sound, fired + 0.1, launched - 0.05));
+  Spectrum boom = spectrumOf(slice(sound, launched + 0.05, descentStarts));
+  Spectrum falling = spectrumOf(slice(sound, fourthDescent, landed));
+  EXPECT_GT(hiss.centreHz, 8000);
+  EXPECT_LT(hiss.centreHz, 12500);
+  EXPECT_LT(hiss.spreadHz, boom.spreadHz) << "the hiss is a narrow high band, the boom a wide one";
+  EXPECT_GT(boom.centreHz, 4500);
+  EXPECT_LT(boom.centreHz, 8000);
+  EXPECT_LT(falling.centreHz, boom.centreHz * 0.85) << "the band falls with the ball";
+  EXPECT_LT(falling.spreadHz, boom.spreadHz * 0.85) << "and narrows";
+  EXPECT_GT(peak(slice(sound, launched + 0.05, landed - 0.01)), 0.1);
+  EXPECT_LT(peak(slice(sound, landed + 0.01, landed + 1.0)), 0.01) << "silence after the flight";
+}
+
+TEST_F(BattleTest, TheOpeningTonesAreDivisors201Then142Then201ThenSilence) {
+  double start = secondsNow();
+  play(20, "wait 130\n");
+  std::vector<float> sound;
+  platform::headless::renderSoundTo(sound);
+  const double tone = 36 / 18.2065;
+  double low = 1193182.0 / 201, high = 1193182.0 / 142;
+  EXPECT_NEAR(toneHz(slice(sound, start + 0.2, start + tone - 0.2)), low, low * 0.005);
+  EXPECT_NEAR(toneHz(slice(sound, start + tone + 0.2, start + 2 * tone - 0.2)), high, high * 0.005);
+  EXPECT_NEAR(toneHz(slice(sound, start + 2 * tone + 0.2, start + 3 * tone - 0.2)), low, low * 0.005);
+  EXPECT_LT(peak(slice(sound, start + 3 * tone + 0.1, start + 6.5)), 0.01);
+}
+
+TEST_F(BattleTest, TheIncomingWhistleFallsFromAbout5955To1100Hz) {
+  setUpBattle(20);
+  hidePointer();
+  battleTickHook = battleTick;
+  double started = secondsNow();
+  whistle = 1;
+  while (!battle.ownHitRequest) platform::pump();
+  double arrived = secondsNow();
+  platform::headless::advanceTicks(10);
+  std::vector<float> sound;
+  platform::headless::renderSoundTo(sound);
+  EXPECT_NEAR(arrived - started, 108 / 36.41, 0.05);
+  EXPECT_NEAR(toneHz(slice(sound, started + 0.03, started + 0.08)), 5955, 150);
+  EXPECT_NEAR(toneHz(slice(sound, arrived - 0.05, arrived - 0.005)), 1120, 60);
+  EXPECT_LT(peak(slice(sound, arrived + 0.02, arrived + 0.4)), 0.01);
+}
+
+}  // namespace
+}  // namespace battletest
