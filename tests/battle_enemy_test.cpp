@@ -116,6 +116,33 @@ TEST_F(BattleEnemyTest, AnEncounterEndsWonAfterThreeHitsInTheRealLoop) {
   EXPECT_EQ(battle.passCount, 1);
 }
 
+TEST_F(BattleTest, AnIncomingBallInTheLoopDestroysAGunAndShakesTheScreenForHalfASecond) {
+  std::vector<int> writes;
+  uint32_t shakeFrom = 0, shakeTo = 0;
+  probes()["fire-at-us"] = [] { whistle = 1; };
+  probes()["watch"] = [&] {
+    int value = platform::crtRegister(2);
+    if (writes.empty() || writes.back() != value) writes.push_back(value);
+    if (battle.shakeCount > 0 && shakeFrom == 0) shakeFrom = readClock();
+    if (shakeFrom && !shakeTo && battle.shakeCount == 0) shakeTo = readClock();
+  };
+  std::string script = "wait 10\nprobe fire-at-us\n";
+  for (int i = 0; i < 100; ++i) script += "wait 1\nprobe watch\n";
+  play(57, script);
+  EXPECT_EQ(voyage.hullDamage, 1);
+  EXPECT_EQ(voyage.men, 31);
+  int destroyed = 0;
+  for (int g = 1; g <= 15; ++g) destroyed += voyage.gunState[g] == kGunDestroyed;
+  EXPECT_EQ(destroyed, 1);
+  // The screen moves to both sides and comes back.
+  EXPECT_NE(std::find(writes.begin(), writes.end(), 43), writes.end());
+  EXPECT_NE(std::find(writes.begin(), writes.end(), 46), writes.end());
+  EXPECT_EQ(writes.back(), 45);
+  // 500 loop cycles of about a millisecond: about 9 clock ticks.
+  EXPECT_GE(shakeTo - shakeFrom, 8u);
+  EXPECT_LE(shakeTo - shakeFrom, 11u);
+}
+
 TEST_F(BattleEnemyTest, AHitNeverDestroysTheGunStoodAtNorTheOneMovedTo) {
   voyage.selectedGun = 5;
   battle.moveTarget = 6;

@@ -50,6 +50,18 @@ TEST_F(BattleFlowTest, FleeingAnEncounterAsksAndNayKeepsFighting) {
   EXPECT_LT(readClock() - answeredAye, 14u);
 }
 
+TEST_F(BattleFlowTest, TheEndFinishesAMoveUnderWay) {
+  probes()["walk-and-quit"] = [] {
+    moveToGun(+1);
+    quitFlag = 1;
+  };
+  play(20, "wait 3\nprobe walk-and-quit\n");
+  EXPECT_EQ(voyage.selectedGun, 9);
+  EXPECT_FALSE(movePending());
+  EXPECT_EQ(battle.moveDone, 0);
+  EXPECT_EQ(bandNow(), bandOf(goodDeckSprite));
+}
+
 struct StartCase {
   int16_t gun, elevation;
   int16_t expectedGun, expectedElevation;
@@ -160,16 +172,20 @@ TEST_P(BattleResultTest, TheEndShowsItsPictureWaitsAndShowsItsDialog) {
     battle.battleOver = 1;
     endedAt = readClock();
   };
-  probes()["capture"] = [&] {
-    dialogAt = readClock();
-    inDialog = screenBytes();
+  // A dialog holds the pointer in its button row, above the panel.
+  probes()["watch"] = [&] {
+    if (dialogAt == 0 && endedAt != 0 && pointerVisible && pointerClip.top < 110) {
+      dialogAt = readClock();
+      inDialog = screenBytes();
+    }
   };
-  // The result dialog waits for the player; the capture runs while it waits.
-  int16_t result = play(c.kind, "wait 5\nprobe end\nwait " + std::to_string(c.waitTicks + 3) + "\nprobe capture\n" +
-                                    answerFirst());
+  std::string script = "wait 5\nprobe end\n";
+  for (uint32_t i = 0; i < c.waitTicks + 5; ++i) script += "wait 1\nprobe watch\n";
+  int16_t result = play(c.kind, script + answerFirst());
   EXPECT_EQ(result, c.status);
   ASSERT_FALSE(inDialog.empty());
   EXPECT_GE(dialogAt - endedAt, c.waitTicks);
+  EXPECT_LE(dialogAt - endedAt, c.waitTicks + 2);
 
   // The same dialog over the same screen, shown on its own.
   if (c.picture) {

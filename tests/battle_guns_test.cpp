@@ -21,9 +21,11 @@ class BattleGunsTest : public BattleTest {
   }
   static void press(Spot s) { pressAt(s.x, s.y); }
   static bool buzzed(uint32_t callbacks) { return callbacks >= 4; }
+  // Gun i's number is drawn in cell i + 2 of panel row 2 (lines 184-191).
+  static Spot gunNumber(int16_t i) { return Spot{int16_t(4 * (i + 2) + 1), 186}; }
   static void startLoadingAndMark(std::initializer_list<int16_t> guns) {
     press(at(R::loadButton));
-    for (int16_t g : guns) press(at(R::gunRegion(g)));
+    for (int16_t g : guns) press(gunNumber(g));
   }
   static void drill() {
     for (const Region& r : {R::drillStart, R::cannonRegion, R::stationA, R::cannonRegion, R::stationB,

@@ -92,36 +92,42 @@ Spectrum spectrumOf(const std::vector<float>& s) {
   return out;
 }
 
+std::function<void()>& tickWatch() {
+  static std::function<void()> watch;
+  return watch;
+}
+void watchedTick() {
+  battleTick();
+  tickWatch()();
+}
+
 TEST_F(BattleTest, OneShotHissesThenBoomsWithANarrowingBandThenFallsSilent) {
-  setUpBattle(20);
   voyage.elevation = 20;  // arc 4: one of the longest descents
-  battle.distance = 20;
   voyage.gunState[voyage.selectedGun] = kGunLoaded;
-  hidePointer();
-  platform::headless::advanceTicks(2);
-  double fired = secondsNow();
-  fireGun();
-  battleTickHook = battleTick;
-  while (!battle.launchRequest) platform::pump();
-  double launched = secondsNow();
-  double descentStarts = 0, fourthDescent = 0;
-  while (battle.launchRequest || battle.ballInFlight) {
-    if ((battle.ballInFlight && battleDue(battle.nextBallStep)) || battle.launchRequest) {
-      if (battle.launchRequest) stopNoise();
-      ballStep();
-      if (battle.descending && descentStarts == 0) descentStarts = secondsNow();
-      if (battle.descentCount == 4 && fourthDescent == 0) fourthDescent = secondsNow();
-    }
-    platform::pump();
-  }
-  double landed = secondsNow();
-  platform::headless::advanceTicks(20);
+  double fired = 0, launched = 0, descentStarts = 0, fourthDescent = 0, landed = 0;
+  // Watched on every timer callback, beside the battle's tick.
+  tickWatch() = [&] {
+    double now = secondsNow();
+    if (!fired && battle.flameActive) fired = now;
+    if (!launched && battle.launchRequest) launched = now;
+    if (!descentStarts && battle.descending) descentStarts = now;
+    if (!fourthDescent && battle.descentCount >= 4) fourthDescent = now;
+    if (launched && !landed && !battle.ballInFlight && !battle.launchRequest) landed = now;
+  };
+  probes()["aim"] = [] {
+    battle.distance = 20;
+    battleTickHook = watchedTick;
+  };
+  // After the opening tones: fire, then let the shot fly.
+  play(20, "probe aim\nwait 130\n" + clickAt(54, 172) + "wait 150\n");
   std::vector<float> sound;
   platform::headless::renderSoundTo(sound);
+  ASSERT_GT(landed, 0);
 
-  // The flame's 73 ticks come from the noise timer, about 37 a second.
-  EXPECT_NEAR(launched - fired, 73 / 36.99, 0.05);
-  EXPECT_LT(peak(slice(sound, 0, fired - 0.01)), 0.01) << "quiet before the shot";
+  // From its first tick to its last the flame burns 72 more ticks, paced by the
+  // noise timer (about 37 a second).
+  EXPECT_NEAR(launched - fired, 72 / 36.99, 0.01);
+  EXPECT_LT(peak(slice(sound, fired - 0.5, fired - 0.01)), 0.01) << "quiet before the shot";
   Spectrum hiss = spectrumOf(slice(sound, fired + 0.1, launched - 0.05));
   Spectrum boom = spectrumOf(slice(sound, launched + 0.05, descentStarts));
   Spectrum falling = spectrumOf(slice(sound, fourthDescent, landed));
