@@ -11,8 +11,8 @@
 
 int16_t speakerPaused = 0;
 uint8_t savedSpeakerPort = 0;
-volatile int16_t broadside = 0;
-volatile int16_t whistle = 0;
+int16_t broadside = 0;
+int16_t whistle = 0;
 
 namespace {
 constexpr int16_t kClickDivisor = 1000;  // about 1193 Hz
@@ -90,13 +90,14 @@ void toggleSpeakerPause() {
 void whistleStep() {
   const uint32_t length = uint32_t(54 * tickDivider);
   const uint32_t w = uint32_t(whistle);
-  uint32_t hz = 6000u - 4900u * w / length;
-  if (hz < 1 || hz > 6000u) hz = 1;  // unsigned: a whistle past its end wraps
+  uint32_t hz = 6000u - 4900u * w / length;  // 1100 Hz at the end, never below
   playNote(int16_t(1193182u / hz), w == 1 ? 1 : 2);
   whistle = int16_t(whistle + 1);
   if (w == length) {
     battle.ownHitRequest = 1;
     whistle = 0;
     speakerIdle();
+    // Ended under a dialog's pause: the pause must not bring its tone back.
+    if (speakerPaused) savedSpeakerPort = uint8_t(savedSpeakerPort & ~kSpeakerBits);
   }
 }

@@ -8,8 +8,8 @@ extern uint8_t savedSpeakerPort;
 // Battle state the cues look at (owned by the battle module): set while a
 // broadside runs (click and errorBuzz stay silent then), and non-zero while an
 // incoming ball's whistle sounds.
-extern volatile int16_t broadside;
-extern volatile int16_t whistle;
+extern int16_t broadside;
+extern int16_t whistle;
 
 void click();
 void clickTone();

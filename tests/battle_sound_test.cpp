@@ -174,3 +174,24 @@ TEST_F(BattleTest, TheIncomingWhistleFallsFromAbout5955To1100Hz) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+TEST_F(BattleTest, AWhistleEndingUnderTheFleeQuestionLeavesTheSpeakerSilentAfterNay) {
+  bool silentAfter = false;
+  int16_t hits = -1;
+  probes()["incoming"] = [] { whistle = 1; };
+  probes()["after"] = [&] {
+    silentAfter = (platform::readPort61() & 3) == 0;
+    hits = voyage.hullDamage;
+  };
+  // After the opening tones; the question stays open past the whistle's end.
+  play(57, "wait 130\nprobe incoming\n" + clickAt(8, 178) + "wait 80\n" + answerLast() +
+               "wait 15\nprobe after\nwait 20\n");
+  EXPECT_TRUE(silentAfter) << "no tone left sounding";
+  EXPECT_EQ(hits, 1) << "the ball arrived all the same";
+}
+
+}  // namespace
+}  // namespace battletest
