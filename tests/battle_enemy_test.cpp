@@ -143,6 +143,39 @@ TEST_F(BattleTest, AnIncomingBallInTheLoopDestroysAGunAndShakesTheScreenForHalfA
   EXPECT_LE(shakeTo - shakeFrom, 11u);
 }
 
+// A gunner who aims true and fires when the ship will be over the ball's
+// column as the ball comes down, with a loaded gun always at hand.
+void gunnerTurn() {
+  whistle = 0;  // the enemy's fire is not what this test is about
+  if (!pointerVisible || battle.ballInFlight || battle.flameActive || !battle.enemyPresent) return;
+  voyage.gunState[voyage.selectedGun] = kGunLoaded;
+  voyage.elevation = battle.distance;
+  // About seven steps of the ship pass between the press and the landing.
+  int16_t landingX = int16_t(battle.enemyX + (battle.heading == 1 ? -7 : 7));
+  if (landingX < 39 - battle.enemySprite->width || landingX > 33) return;
+  movePointer(int16_t(54 - pointerX), int16_t(172 - pointerY));
+  platform::headless::setMouseButton(true);
+  platform::headless::setMouseButton(false);
+}
+
+TEST_F(BattleTest, AimedShotsSinkTheEnemyWithTheThirdHitAcrossItsPasses) {
+  std::vector<int> hitOnPass;
+  probes()["gunner"] = [&] {
+    static int16_t lastDamage = 0;
+    if (battle.passCount == 1 && battle.enemyDamage == 0) lastDamage = 0;
+    if (battle.enemyDamage != lastDamage) hitOnPass.push_back(battle.passCount);
+    lastDamage = battle.enemyDamage;
+    gunnerTurn();
+  };
+  std::string script;
+  for (int i = 0; i < 6000; ++i) script += "wait 1\nprobe gunner\n";
+  int16_t result = play(57, script + answerFirst());
+  EXPECT_EQ(result, won);
+  EXPECT_EQ(battle.enemyDamage, 3);
+  ASSERT_EQ(hitOnPass.size(), 3u);
+  EXPECT_NE(hitOnPass.front(), hitOnPass.back()) << "the hits fell on more than one pass";
+}
+
 TEST_F(BattleEnemyTest, AHitNeverDestroysTheGunStoodAtNorTheOneMovedTo) {
   voyage.selectedGun = 5;
   battle.moveTarget = 6;
