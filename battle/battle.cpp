@@ -9,7 +9,7 @@
 #include "battle/state.h"
 #include "battle/tick.h"
 #include "dialog/dialog.h"
-#include "flow/state.h"
+#include "core/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
@@ -17,6 +17,7 @@
 #include "input/pointer.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "sound/cues.h"
 #include "sound/speaker.h"
 #include "sound/timer.h"
 
@@ -45,9 +46,9 @@ constexpr uint8_t kSyncRegister = 2, kSyncNormal = 45;
 void drawDeckOf(int16_t gun) { drawSprite(deckSpriteOf(gun), 0, kDeckLine); }
 
 void showWholePicture(const char* path) {
-  loadPicture(pictureBuffer, path, kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, path, kPictureBufferSize);
   clearScreen(0);
-  showPicture(pictureBuffer);
+  showPicture(picdraw.pictureBuffer);
 }
 
 // The loop spins; pacing each cycle to the machine clock makes the cycle counts
@@ -55,7 +56,7 @@ void showWholePicture(const char* path) {
 // A cycle always pumps once, so the tick and the player's input go on. While
 // the pointer shows, the loop is waiting for the player.
 void paceCycle(uint64_t* cycleDue) {
-  if (pointerVisible) platform::waitingForInput();
+  if (pointer.pointerVisible) platform::waitingForInput();
   platform::pump();
   while (platform::elapsedClocks() < *cycleDue) platform::pump();
   *cycleDue += kBattleCycleClocks;
@@ -81,15 +82,15 @@ void openingToneStep(OpeningTones& tones) {
 }
 
 void pointerStep() {
-  if (!battleDue(battle.nextPoll) || !pointerVisible) return;
+  if (!battleDue(battle.nextPoll) || !pointer.pointerVisible) return;
   platform::waitingForInput();
   if (pollPointer(1, 0)) buttonPressed();
   platform::dosKeyWaiting();  // lets a Ctrl-Break reach its handler
   battle.nextPoll = battleNow() + 1;
 }
 
-void loopCycle(const uint8_t* rememberedStackTop, OpeningTones& tones) {
-  GAME_ASSERT(isrStackTop == rememberedStackTop);
+void loopCycle(int16_t rememberedStackTop, OpeningTones& tones) {
+  GAME_ASSERT(timer.isrStackTop == rememberedStackTop);
   openingToneStep(tones);
   pointerStep();
   if (battle.ownHitRequest) {
@@ -111,9 +112,9 @@ void loopCycle(const uint8_t* rememberedStackTop, OpeningTones& tones) {
   GAME_ASSERT(voyage.selectedGun >= 1 && voyage.selectedGun <= 15);
   if (battle.battleKind == kKindKidnapper && battleDue(battle.nextKidnapperShot)) {
     battle.nextKidnapperShot = battleNow() + kKidnapperShotEvery;
-    if (whistle == 0 && (randomDraw() & 1) == 1) whistle = 1;  // RADIRARODUD fires
+    if (cues.whistle == 0 && (randomDraw() & 1) == 1) cues.whistle = 1;  // RADIRARODUD fires
   }
-  if (broadside) runBroadside();
+  if (cues.broadside) runBroadside();
 }
 
 void endBattle() {
@@ -123,9 +124,9 @@ void endBattle() {
   stopNoise();
   installTicker();
   speakerOff();
-  battleTicking = 0;
-  broadside = 0;
-  whistle = 0;
+  timer.battleTicking = 0;
+  cues.broadside = 0;
+  cues.whistle = 0;
 }
 
 void showResult() {
@@ -146,7 +147,7 @@ void showResult() {
 }  // namespace
 
 void battleSetup(int16_t kind) {
-  GAME_ASSERT(isrStackTop - isrStack > kStackMargin);
+  GAME_ASSERT(timer.isrStackTop > kStackMargin);  // an offset from the stack's start
   if (battle.firstBattle) {
     // Run last-registered first: the noise stops before the timer is given back.
     platform::atProgramExit(stopNoise);
@@ -157,10 +158,10 @@ void battleSetup(int16_t kind) {
   }
   battle.moveActive = battle.moveRequested = battle.moveDone = 0;
   battle.ballInFlight = battle.launchRequest = battle.flameActive = 0;
-  whistle = 0;
+  cues.whistle = 0;
   battle.ownHitRequest = battle.enemyPresent = battle.shakeCount = 0;
-  battleTickHook = battleTick;
-  battleTicking = 1;
+  timer.battleTickHook = battleTick;
+  timer.battleTicking = 1;
   installTicker();
 
   uint32_t now = battleNow();
@@ -169,7 +170,7 @@ void battleSetup(int16_t kind) {
   battle.battleOver = 0;
   voyage.gameStatus = underWay;
   battle.kidnapperHits = 0;
-  broadside = 0;
+  cues.broadside = 0;
   battle.nextEnemyArrival = now + kFirstWaitClockTicks;
   battle.passCount = 0;
   battle.distance = int16_t((randomDraw() & 15) * 3);
@@ -179,11 +180,11 @@ void battleSetup(int16_t kind) {
   // The arrow of the screen before would otherwise put its old background back
   // onto the new picture.
   hidePointer();
-  loadPicture(pictureBuffer, kind == kKindKidnapper ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, kind == kKindKidnapper ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   // The deck scroll copies whole band columns out of these images.
-  GAME_ASSERT(goodDeckSprite->width == kDeckWidth && goodDeckSprite->height == kDeckHeight);
-  GAME_ASSERT(badDeckSprite->width == kDeckWidth && badDeckSprite->height == kDeckHeight);
+  GAME_ASSERT(sprites.goodDeckSprite->width == kDeckWidth && sprites.goodDeckSprite->height == kDeckHeight);
+  GAME_ASSERT(sprites.badDeckSprite->width == kDeckWidth && sprites.badDeckSprite->height == kDeckHeight);
   drawDeckOf(voyage.selectedGun);
 
   drawPanel();
@@ -203,7 +204,7 @@ void battleSetup(int16_t kind) {
 }
 
 int16_t seaBattle(int16_t kind) {
-  const uint8_t* rememberedStackTop = isrStackTop;
+  const int16_t rememberedStackTop = timer.isrStackTop;
   OpeningTones tones;
   tones.nextBeep = battleNow();
   battle.battleKind = kind;
@@ -238,7 +239,7 @@ void leaveBattle() {
       hidePointer();
       battle.broadsideStep = 0;
       battle.broadsideShotDone = 1;
-      broadside = 1;
+      cues.broadside = 1;
       drawGunNumber(voyage.selectedGun, 0);
       voyage.selectedGun = 1;
       drawGunNumber(1, 1);
@@ -251,8 +252,8 @@ void runBroadside() {
   if (battle.broadsideStep) {
     if (!battle.broadsideShotDone) return;
     if (voyage.selectedGun == 15) {
-      broadside = 0;
-      showPointer(pointerX, pointerY);
+      cues.broadside = 0;
+      showPointer(pointer.pointerX, pointer.pointerY);
       return;
     }
     GAME_ASSERT(!battle.moveActive);

@@ -6,12 +6,13 @@
 #include "battle/guns.h"
 #include "battle/sound_cues.h"
 #include "battle/state.h"
-#include "flow/state.h"
+#include "core/state.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "sound/cues.h"
 
 namespace {
 constexpr const char* kSourceName = "battle";
@@ -30,7 +31,7 @@ constexpr int16_t kSmallestCrew = 16;
 
 Sprite* shipSprite() {
   int facing = battle.heading == 1 ? 0 : 1;
-  return shipSprites[battle.rangeClass][facing][battle.enemyDamage];
+  return sprites.shipSprites[battle.rangeClass][facing][battle.enemyDamage];
 }
 
 bool rectanglesTouch(int16_t ax, int16_t ay, int16_t aw, int16_t ah, int16_t bx, int16_t by, int16_t bw, int16_t bh) {
@@ -80,7 +81,7 @@ void enemyStep() {
   if (battle.ballInFlight) {
     // The ship is composed over the screen: a ball under it would be saved into
     // its background and left behind. It is drawn again at its next step.
-    Sprite* ball = ballSprites[battle.ballSize];
+    Sprite* ball = sprites.ballSprites[battle.ballSize];
     if (rectanglesTouch(ball->lastX, ball->lastY, ball->width, ball->height, battle.enemyX,
                                        battle.enemyY, ship->width, ship->height)) {
       hideSprite(ball);
@@ -98,7 +99,7 @@ void enemyStep() {
     battle.enemySprite = ship = shipSprite();
   }
   battle.enemyX = int16_t(battle.enemyX + (battle.heading == -1 ? 1 : -1));
-  if (pastTheMiddle() && whistle == 0 && (randomDraw() & 32767) >= kFireThreshold) whistle = 1;
+  if (pastTheMiddle() && cues.whistle == 0 && (randomDraw() & 32767) >= kFireThreshold) cues.whistle = 1;
   battle.nextEnemyStep = battleNow() + kStepClockTicks;
   if (leftTheScreen()) {
     hideSprite(ship);
@@ -125,11 +126,11 @@ void ownShipHit() {
   voyage.gunState[gun] = kGunDestroyed;
   ++voyage.hullDamage;
 
-  int16_t wasVisible = pointerVisible;
+  int16_t wasVisible = pointer.pointerVisible;
   hidePointer();
   drawGunCell(gun, kCellDestroyed);
   battle.shakeCount = kShakeCycles;
-  if (wasVisible) showPointer(pointerX, pointerY);
+  if (wasVisible) showPointer(pointer.pointerX, pointer.pointerY);
 
   int16_t menBefore = voyage.men;
   --voyage.men;

@@ -6,12 +6,13 @@
 #include "battle/battle.h"
 #include "battle/sound_cues.h"
 #include "battle/state.h"
-#include "flow/state.h"
+#include "core/state.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "sound/cues.h"
 #include "sound/timer.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr int16_t kLastNoisyDescent = 9;
 // turns until the last cannon click loads the marked guns.
 constexpr int16_t kChoosing = 2, kFirstDrillStep = 4, kLastDrillStep = 10;
 
-void showPointerAgain() { showPointer(pointerX, pointerY); }
+void showPointerAgain() { showPointer(pointer.pointerX, pointer.pointerY); }
 
 // Leaves the loading: every gun number dim, the load icon off, the pointer back
 // in the panel.
@@ -169,7 +170,7 @@ void startLoading() {
 void setElevation(int16_t elevation) {
   // The arrow may stand over the number's cells: drawn under it, the digits
   // would come back stale when the arrow moves.
-  int16_t wasVisible = pointerVisible;
+  int16_t wasVisible = pointer.pointerVisible;
   hidePointer();
   voyage.elevation = elevation;
   drawAimNumber(voyage.elevation);
@@ -211,7 +212,7 @@ void panelControls() {
 // The ball's rectangle as last drawn overlaps the enemy ship's (edges touching
 // count).
 bool ballTouchesEnemy() {
-  const Sprite* ball = ballSprites[battle.ballSize];
+  const Sprite* ball = sprites.ballSprites[battle.ballSize];
   const Sprite* ship = battle.enemySprite;
   return battle.enemyY + ship->height >= ball->lastY && ball->lastY + ball->height >= battle.enemyY &&
          battle.enemyX + ship->width >= ball->lastX && ball->lastX + ball->width >= battle.enemyX;
@@ -265,7 +266,7 @@ void endFlight() {
     word = kWordWide;
   }
   drawResultWord(word);
-  if (!broadside) showPointerAgain();
+  if (!cues.broadside) showPointerAgain();
 }
 
 uint8_t nextArcEntry() { return arcTable[battle.arcRow][battle.arcStep++]; }
@@ -303,11 +304,11 @@ int16_t arcLanding(int16_t row) {
 }
 
 Sprite* deckSpriteOf(int16_t gun) {
-  return voyage.gunState[gun] == kGunDestroyed ? badDeckSprite : goodDeckSprite;
+  return voyage.gunState[gun] == kGunDestroyed ? sprites.badDeckSprite : sprites.goodDeckSprite;
 }
 
 void buttonPressed() {
-  if (!pointerVisible) return;
+  if (!pointer.pointerVisible) return;
   if (pointInRegion(battleRegions::cancelButton) && battle.loadMode != 0) {
     cancelLoading();
     return;
@@ -387,7 +388,7 @@ void applyMove() {
   drawGunNumber(voyage.selectedGun, 1);
   battle.moveDone = 0;
   battle.moveTarget = -17;
-  if (!broadside) showPointerAgain();
+  if (!cues.broadside) showPointerAgain();
 }
 
 void ballStep() {
@@ -407,7 +408,7 @@ void ballStep() {
     }
   }
   if (v >= kArcTop) {
-    hideSprite(ballSprites[battle.ballSize]);
+    hideSprite(sprites.ballSprites[battle.ballSize]);
     if (v == kArcEnd) {
       endFlight();
       return;
@@ -420,5 +421,5 @@ void ballStep() {
     v = nextArcEntry();
   }
   GAME_ASSERT(battle.ballSize >= 0);
-  drawSprite(ballSprites[battle.ballSize], kBallColumn, int16_t(v + kBallLineOffset));
+  drawSprite(sprites.ballSprites[battle.ballSize], kBallColumn, int16_t(v + kBallLineOffset));
 }

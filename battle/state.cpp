@@ -1,7 +1,8 @@
 // The one instance of the battle state and the battle's clock helpers.
 #include "battle/state.h"
 
-#include "battle/sound_cues.h"
+#include "battle/battle.h"
+#include "core/reset.h"
 #include "sound/timer.h"
 
 BattleState battle;
@@ -12,6 +13,9 @@ bool battleDue(uint32_t time) { return int32_t(battleNow() - time) >= 0; }
 
 void resetBattleForTests() {
   battle = BattleState{};
-  broadside = 0;
-  whistle = 0;
+  battleCycles = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool registered = registerReset(resetBattleForTests);
+}  // namespace

@@ -7,11 +7,13 @@
 #include "battle/guns.h"
 #include "battle/sound_cues.h"
 #include "battle/state.h"
-#include "flow/state.h"
+#include "core/state.h"
 #include "graphics/picdraw.h"
+#include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "sound/cues.h"
 #include "sound/timer.h"
 
 namespace {
@@ -22,24 +24,23 @@ constexpr int16_t kBandTop = 110;
 constexpr int16_t kBandLines = 56;
 constexpr int16_t kEnteringBytes = 2;
 constexpr int16_t kParallaxEvery = 15;
-constexpr int kOddBank = 8192;
 
 void flameStep() {
   --battle.flameTimer;
   if (battle.flameTimer % 4 == 0) {
-    hideSprite(flameSprite);
+    hideSprite(sprites.flameSprite);
     if (battle.flameTimer == 0) {
       // The flame drifts down and back from the muzzle as it dies.
       ++battle.flamePhase;
-      battle.flameTimer = int16_t(18 * tickDivider / 2);
+      battle.flameTimer = int16_t(18 * timer.tickDivider / 2);
       battle.flameY = int16_t(battle.flameY + 2);
       if (battle.flamePhase <= 2) battle.flameX = int16_t(battle.flameX - 2);
     }
   } else if (battle.flameTimer % 4 == 2) {
-    drawSprite(flameSprite, battle.flameX, battle.flameY);
+    drawSprite(sprites.flameSprite, battle.flameX, battle.flameY);
   }
   if (battle.flamePhase == kLastFlamePhase + 1) {
-    hideSprite(flameSprite);
+    hideSprite(sprites.flameSprite);
     battle.flameActive = 0;
     battle.launchRequest = 1;
   }
@@ -50,7 +51,7 @@ void flameStep() {
 void copyEnteringColumn(const Sprite* deck, int16_t imageOffset, int16_t column) {
   for (int16_t k = 0; k < kBandLines; ++k) {
     int line = k < kBandLines / 2 ? kBandTop + 2 * k : kBandTop + 1 + 2 * (k - kBandLines / 2);
-    uint8_t* target = platform::screen + (line & 1) * kOddBank + (line >> 1) * 80 + column;
+    uint8_t* target = &platform::screen[screenOffset(line, column)];
     const uint8_t* source = deck->image + k * battle.scrollWidth + imageOffset;
     target[0] = source[0];
     target[1] = source[1];
@@ -128,6 +129,6 @@ void battleTick() {
     flameStep();
     return;
   }
-  if (whistle != 0) whistleStep();
+  if (cues.whistle != 0) whistleStep();
   if (battle.moveRequested || battle.moveActive) deckScrollStep();
 }

@@ -32,7 +32,7 @@ TEST_P(BattlePassSeedTest, TheFirstPassIsAFarShipFromTheRightTheSecondAMiddleOrN
   EXPECT_EQ(battle.rangeClass, 0);
   EXPECT_EQ(battle.heading, 1);
   EXPECT_EQ(battle.enemyX, 79) << "enters at the right edge and moves left";
-  EXPECT_EQ(battle.enemySprite, shipSprites[0][0][0]);
+  EXPECT_EQ(battle.enemySprite, sprites.shipSprites[0][0][0]);
   EXPECT_GE(battle.distance, 32);
   EXPECT_LE(battle.distance, 47);
   EXPECT_EQ(battle.enemyY, arcLanding(int16_t(battle.distance / 5)) - battle.enemySprite->height + 22);
@@ -43,7 +43,7 @@ TEST_P(BattlePassSeedTest, TheFirstPassIsAFarShipFromTheRightTheSecondAMiddleOrN
   EXPECT_EQ(battle.passCount, 2);
   EXPECT_GE(battle.rangeClass, 1);
   EXPECT_EQ(battle.heading, -1);
-  EXPECT_EQ(battle.enemySprite, shipSprites[battle.rangeClass][1][0]) << "mirrored, sailing rightwards";
+  EXPECT_EQ(battle.enemySprite, sprites.shipSprites[battle.rangeClass][1][0]) << "mirrored, sailing rightwards";
   EXPECT_EQ(battle.enemyX, 1 - battle.enemySprite->width);
   int16_t far = int16_t((2 - battle.rangeClass) * 16);
   EXPECT_GE(battle.distance, far);
@@ -66,14 +66,14 @@ TEST_F(BattleEnemyTest, AShipHitThreeTimesAcrossPassesSinksAtItsNextStep) {
   battle.enemyHit = 1;
   enemyStep();
   EXPECT_EQ(battle.enemyDamage, 1);
-  EXPECT_EQ(battle.enemySprite, shipSprites[0][0][1]);
+  EXPECT_EQ(battle.enemySprite, sprites.shipSprites[0][0][1]);
   sailAcross();
   enemyStep();  // the second pass keeps the damage
   EXPECT_EQ(battle.enemyDamage, 1);
   battle.enemyHit = 1;
   enemyStep();
   EXPECT_EQ(battle.enemyDamage, 2);
-  EXPECT_EQ(battle.enemySprite, shipSprites[battle.rangeClass][1][2]);
+  EXPECT_EQ(battle.enemySprite, sprites.shipSprites[battle.rangeClass][1][2]);
   sailAcross();
   enemyStep();
   Sprite* ship = battle.enemySprite;
@@ -92,9 +92,9 @@ TEST_F(BattleEnemyTest, TheShipFiresOnlyOncePastTheMiddle) {
   int firstShotAt = -1000;
   while (battle.enemyPresent) {
     enemyStep();
-    if (whistle && firstShotAt == -1000) {
+    if (cues.whistle && firstShotAt == -1000) {
       firstShotAt = battle.enemyX;
-      whistle = 0;
+      cues.whistle = 0;
     }
   }
   ASSERT_NE(firstShotAt, -1000) << "a ship this long on the screen fires at some point";
@@ -106,7 +106,7 @@ TEST_F(BattleEnemyTest, AnEncounterEndsWonAfterThreeHitsInTheRealLoop) {
   probes()["hit"] = [] {
     if (battle.enemyPresent) battle.enemyHit = 1;
   };
-  probes()["calm"] = [] { whistle = 0; };
+  probes()["calm"] = [] { cues.whistle = 0; };
   std::string script;
   for (int i = 0; i < 30; ++i) script += "wait 20\nprobe calm\nprobe hit\n";
   script += answerFirst();
@@ -119,7 +119,7 @@ TEST_F(BattleEnemyTest, AnEncounterEndsWonAfterThreeHitsInTheRealLoop) {
 TEST_F(BattleTest, AnIncomingBallInTheLoopDestroysAGunAndShakesTheScreenForHalfASecond) {
   std::vector<int> writes;
   uint32_t shakeFrom = 0, shakeTo = 0;
-  probes()["fire-at-us"] = [] { whistle = 1; };
+  probes()["fire-at-us"] = [] { cues.whistle = 1; };
   probes()["watch"] = [&] {
     int value = platform::crtRegister(2);
     if (writes.empty() || writes.back() != value) writes.push_back(value);
@@ -146,14 +146,14 @@ TEST_F(BattleTest, AnIncomingBallInTheLoopDestroysAGunAndShakesTheScreenForHalfA
 // A gunner who aims true and fires when the ship will be over the ball's
 // column as the ball comes down, with a loaded gun always at hand.
 void gunnerTurn() {
-  whistle = 0;  // the enemy's fire is not what this test is about
-  if (!pointerVisible || battle.ballInFlight || battle.flameActive || !battle.enemyPresent) return;
+  cues.whistle = 0;  // the enemy's fire is not what this test is about
+  if (!pointer.pointerVisible || battle.ballInFlight || battle.flameActive || !battle.enemyPresent) return;
   voyage.gunState[voyage.selectedGun] = kGunLoaded;
   voyage.elevation = battle.distance;
   // About seven steps of the ship pass between the press and the landing.
   int16_t landingX = int16_t(battle.enemyX + (battle.heading == 1 ? -7 : 7));
   if (landingX < 39 - battle.enemySprite->width || landingX > 33) return;
-  movePointer(int16_t(54 - pointerX), int16_t(172 - pointerY));
+  movePointer(int16_t(54 - pointer.pointerX), int16_t(172 - pointer.pointerY));
   platform::headless::setMouseButton(true);
   platform::headless::setMouseButton(false);
 }
@@ -206,7 +206,7 @@ TEST_F(BattleEnemyTest, TheEighthHitWarnsOnceAndTheTwelfthSinksTheShip) {
   }
   EXPECT_EQ(warnedAt, std::vector<int>{8});
   EXPECT_EQ(voyage.gameStatus, lost);
-  EXPECT_EQ(speakerPaused, 0);
+  EXPECT_EQ(cues.speakerPaused, 0);
 }
 
 struct CrewCase {
@@ -236,7 +236,7 @@ TEST_F(BattleEnemyTest, AHitMarksTheGunAndStartsTheShake) {
   showPointer(40, 176);
   ownShipHit();
   EXPECT_EQ(battle.shakeCount, 500);
-  EXPECT_EQ(pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerVisible, 1);
   int gun = 0;
   for (int g = 1; g <= 15; ++g) gun = voyage.gunState[g] == kGunDestroyed ? g : gun;
   ASSERT_NE(gun, 0);

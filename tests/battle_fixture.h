@@ -22,16 +22,19 @@
 #include "battle/sound_cues.h"
 #include "battle/state.h"
 #include "battle/tick.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "dialog/dialog.h"
-#include "flow/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
+#include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
 #include "platform/fatal.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "sound/cues.h"
 #include "sound/speaker.h"
 #include "sound/timer.h"
 
@@ -48,7 +51,7 @@ inline std::map<std::string, std::function<void()>>& probes() {
 // clip still holds), `probe NAME` runs the test's probe of that name.
 inline void pointCommand(const std::string& arguments) {
   int x = 0, y = 0;
-  if (std::sscanf(arguments.c_str(), "%d %d", &x, &y) == 2) movePointer(int16_t(x - pointerX), int16_t(y - pointerY));
+  if (std::sscanf(arguments.c_str(), "%d %d", &x, &y) == 2) movePointer(int16_t(x - pointer.pointerX), int16_t(y - pointer.pointerY));
 }
 inline void probeCommand(const std::string& arguments) {
   auto it = probes().find(arguments);
@@ -61,7 +64,6 @@ inline void releaseCommand(const std::string&) { platform::headless::setMouseBut
 
 inline void quitOnBreak() { quitFlag = 1; }
 
-inline int screenOffset(int line, int column) { return (line & 1) * 8192 + (line >> 1) * 80 + column; }
 inline Bytes screenBytes() { return Bytes(platform::screen, platform::screen + platform::kScreenBytes); }
 
 // Bytes of a screen rectangle, lines top..bottom-1 and columns left..right-1.
@@ -100,24 +102,15 @@ class BattleTest : public ::testing::Test {
     platform::headless::startForTests();
     platform::setDataDirectory(assets_test::buildDirectory().c_str());
     ASSERT_TRUE(std::filesystem::exists(assets_test::pakFile("sea.pak"))) << "the data files are not built";
-    resetTimerForTests();
-    resetPointerForTests();
-    resetBattleForTests();
-    forgetPicturesForTests();
-    forgetSpritesForTests();
-    forgetFastFontForTests();
-    forgetPanelFontForTests();
+    resetForTests();
     probes().clear();
     platform::headless::addScriptCommand("point", pointCommand);
     platform::headless::addScriptCommand("probe", probeCommand);
     platform::headless::addScriptCommand("release", releaseCommand);
     platform::setVideoMode(4);
     platform::setBreakHandler(quitOnBreak);
-    quitFlag = 0;
-    speakerPaused = 0;
-    dialogSavesScreen = 1;
-    deviceChosen = 1;
-    useMouse = 1;
+    pointer.deviceChosen = 1;
+    pointer.useMouse = 1;
     installTicker();
     loadAllSprites();
     voyage = VoyageState{};
@@ -132,11 +125,8 @@ class BattleTest : public ::testing::Test {
   }
   void TearDown() override {
     if (noiseTimerActive()) removeNoiseTimer();
-    battleTicking = 0;
-    quitFlag = 0;
     platform::clearExitRoutines();
-    forgetSpritesForTests();
-    forgetPicturesForTests();
+    resetForTests();
   }
 
   // Runs a battle with the script as the player's input; the battle ends as
@@ -151,27 +141,27 @@ class BattleTest : public ::testing::Test {
   void setUpBattle(int16_t kind) {
     battle.battleKind = kind;
     battleSetup(kind);
-    battleTickHook = nullptr;
+    timer.battleTickHook = nullptr;
   }
 
   // A press with the pointer at (x, y), as the loop hands it on.
   static void pressAt(int16_t x, int16_t y) {
-    movePointer(int16_t(x - pointerX), int16_t(y - pointerY));
+    movePointer(int16_t(x - pointer.pointerX), int16_t(y - pointer.pointerY));
     buttonPressed();
   }
 
   // Timer callbacks that ran during fn (an error buzz takes four, a click at
   // most two).
   static uint32_t callbacksDuring(const std::function<void()>& fn) {
-    uint32_t before = fastTicks;
+    uint32_t before = timer.fastTicks;
     fn();
-    return fastTicks - before;
+    return timer.fastTicks - before;
   }
 
   // The battle loop's shot steps alone: the tick runs the flame from the pump,
   // and the ball flies when its step is due. Returns the flight steps drawn.
   static int flyShot() {
-    battleTickHook = battleTick;
+    timer.battleTickHook = battleTick;
     int steps = 0;
     while (battle.flameActive || battle.launchRequest || battle.ballInFlight) {
       if ((battle.ballInFlight && battleDue(battle.nextBallStep)) || battle.launchRequest) {
@@ -181,7 +171,7 @@ class BattleTest : public ::testing::Test {
       }
       platform::pump();
     }
-    battleTickHook = nullptr;
+    timer.battleTickHook = nullptr;
     return steps;
   }
 
@@ -191,7 +181,7 @@ class BattleTest : public ::testing::Test {
     battle.rangeClass = rangeClass;
     battle.heading = 1;
     battle.enemyDamage = 0;
-    battle.enemySprite = shipSprites[rangeClass][0][0];
+    battle.enemySprite = sprites.shipSprites[rangeClass][0][0];
     battle.enemyX = x;
     battle.distance = distance;
     battle.enemyY = int16_t(arcLanding(int16_t(distance / 5)) - battle.enemySprite->height + 22);

@@ -42,13 +42,13 @@ TEST_P(BattleShotTest, TheResultFollowsElevationDistanceAndTheShipAtTheEnd) {
   fireGun();
   std::vector<int> drawnAt;
   int steps = 0;
-  battleTickHook = battleTick;
+  timer.battleTickHook = battleTick;
   while (battle.flameActive || battle.launchRequest || battle.ballInFlight) {
     if ((battle.ballInFlight && battleDue(battle.nextBallStep)) || battle.launchRequest) {
       if (battle.launchRequest) stopNoise();
       ballStep();
       ++steps;
-      if (battle.ballInFlight) drawnAt.push_back(ballSprites[battle.ballSize]->lastY);
+      if (battle.ballInFlight) drawnAt.push_back(sprites.ballSprites[battle.ballSize]->lastY);
     }
     platform::pump();
   }
@@ -64,8 +64,8 @@ TEST_P(BattleShotTest, TheResultFollowsElevationDistanceAndTheShipAtTheEnd) {
   EXPECT_EQ(battle.enemyHit, c.hit);
   EXPECT_EQ(battle.kidnapperHits, c.kind == 40 ? c.hit : 0);
   EXPECT_FALSE(noiseTimerActive()) << "silence after the flight";
-  EXPECT_EQ(pointerVisible, 1) << "the pointer comes back when the flight ends";
-  EXPECT_EQ(ballSprites[battle.ballSize]->drawn, 0);
+  EXPECT_EQ(pointer.pointerVisible, 1) << "the pointer comes back when the flight ends";
+  EXPECT_EQ(sprites.ballSprites[battle.ballSize]->drawn, 0);
 }
 
 // A near ship 18 columns wide at column 25 spans the ball's column 34 to 38;
@@ -112,13 +112,13 @@ TEST_F(BattleShotTest, TheBallShrinksAtEachMarkerAndKeepsItsColumn) {
   hidePointer();
   fireGun();
   std::vector<int> sizes;
-  battleTickHook = battleTick;
+  timer.battleTickHook = battleTick;
   while (battle.flameActive || battle.launchRequest || battle.ballInFlight) {
     if ((battle.ballInFlight && battleDue(battle.nextBallStep)) || battle.launchRequest) {
       if (battle.launchRequest) stopNoise();
       ballStep();
       if (battle.ballInFlight) {
-        EXPECT_EQ(ballSprites[battle.ballSize]->lastX, 34);
+        EXPECT_EQ(sprites.ballSprites[battle.ballSize]->lastX, 34);
         if (sizes.empty() || sizes.back() != battle.ballSize) sizes.push_back(battle.ballSize);
       }
     }
@@ -133,7 +133,7 @@ TEST_F(BattleShotTest, OneFlightTakesOneClockTickPerHeight) {
   voyage.gunState[voyage.selectedGun] = kGunLoaded;
   hidePointer();
   fireGun();
-  battleTickHook = battleTick;
+  timer.battleTickHook = battleTick;
   while (!battle.launchRequest) platform::pump();
   uint32_t launch = readClock();
   flyShot();

@@ -19,7 +19,7 @@ TEST_F(BattleFlowTest, APassageNeverEndsByItselfOnlyByTheExitButton) {
   EXPECT_EQ(overAtExit, 0);
   EXPECT_GE(readClock() - start, 3300u);
   EXPECT_FALSE(quitFlag) << "the exit button ended it, not the end of the script";
-  EXPECT_EQ(battleTicking, 0);
+  EXPECT_EQ(timer.battleTicking, 0);
 }
 
 TEST_F(BattleFlowTest, AQuitRaisedBeforehandRunsTheSetUpOneCycleAndTheEnd) {
@@ -27,9 +27,9 @@ TEST_F(BattleFlowTest, AQuitRaisedBeforehandRunsTheSetUpOneCycleAndTheEnd) {
   uint64_t cyclesBefore = battleCycles;
   EXPECT_EQ(seaBattle(57), underWay);
   EXPECT_EQ(battleCycles - cyclesBefore, 1u);
-  EXPECT_EQ(battleTicking, 0);
-  EXPECT_EQ(pointerVisible, 0);
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.battleTicking, 0);
+  EXPECT_EQ(pointer.pointerVisible, 0);
+  EXPECT_EQ(timer.timerInstalled, 1);
   EXPECT_FALSE(noiseTimerActive());
   EXPECT_EQ(platform::readPort61() & 3, 0) << "the speaker is off at the end";
 }
@@ -59,7 +59,7 @@ TEST_F(BattleFlowTest, TheEndFinishesAMoveUnderWay) {
   EXPECT_EQ(voyage.selectedGun, 9);
   EXPECT_FALSE(movePending());
   EXPECT_EQ(battle.moveDone, 0);
-  EXPECT_EQ(bandNow(), bandOf(goodDeckSprite));
+  EXPECT_EQ(bandNow(), bandOf(sprites.goodDeckSprite));
 }
 
 struct StartCase {
@@ -93,13 +93,13 @@ TEST_F(BattleFlowTest, TheSetUpDrawsTheDeckOfTheGunAndItsStateAndShowsThePointer
   voyage.gunState[4] = 3;
   voyage.gunState[5] = 1;
   setUpBattle(57);
-  EXPECT_EQ(bandNow(), bandOf(badDeckSprite));
-  EXPECT_EQ(pointerVisible, 1);
-  EXPECT_EQ(pointerX, 40);
-  EXPECT_EQ(pointerY, 176);
-  EXPECT_EQ(pointerClip.top, 168);
-  EXPECT_EQ(pointerClip.bottom, 188);  // the arrow stays on the screen
-  EXPECT_EQ(battleTicking, 1);
+  EXPECT_EQ(bandNow(), bandOf(sprites.badDeckSprite));
+  EXPECT_EQ(pointer.pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerX, 40);
+  EXPECT_EQ(pointer.pointerY, 176);
+  EXPECT_EQ(pointer.pointerClip.top, 168);
+  EXPECT_EQ(pointer.pointerClip.bottom, 188);  // the arrow stays on the screen
+  EXPECT_EQ(timer.battleTicking, 1);
   hidePointer();
   EXPECT_EQ(screenArea(192, 24, 200, 28), drawnArea([] { drawGunCell(4, kCellDestroyed); }, 192, 24, 200, 28));
   EXPECT_EQ(screenArea(192, 28, 200, 32), drawnArea([] { drawGunCell(5, kCellLoaded); }, 192, 28, 200, 32));
@@ -118,7 +118,7 @@ TEST_F(BattleFlowTest, TheFirstBattleRegistersItsExitActionsAndSeedsFromTheClock
   startHiss();
   platform::runExitRoutines();
   EXPECT_FALSE(noiseTimerActive());
-  EXPECT_EQ(timerInstalled, 0);
+  EXPECT_EQ(timer.timerInstalled, 0);
   EXPECT_EQ(platform::readPort61() & 3, 0);
 }
 
@@ -164,17 +164,17 @@ TEST_P(BattleResultTest, TheEndShowsItsPictureWaitsAndShowsItsDialog) {
   Bytes inDialog, battleScreen;
   uint32_t endedAt = 0, dialogAt = 0;
   probes()["end"] = [&] {
-    int16_t visible = pointerVisible;
+    int16_t visible = pointer.pointerVisible;
     hidePointer();
     battleScreen = screenBytes();
-    if (visible) showPointer(pointerX, pointerY);
+    if (visible) showPointer(pointer.pointerX, pointer.pointerY);
     voyage.gameStatus = c.status;
     battle.battleOver = 1;
     endedAt = readClock();
   };
   // A dialog holds the pointer in its button row, above the panel.
   probes()["watch"] = [&] {
-    if (dialogAt == 0 && endedAt != 0 && pointerVisible && pointerClip.top < 110) {
+    if (dialogAt == 0 && endedAt != 0 && pointer.pointerVisible && pointer.pointerClip.top < 110) {
       dialogAt = readClock();
       inDialog = screenBytes();
     }
@@ -189,9 +189,9 @@ TEST_P(BattleResultTest, TheEndShowsItsPictureWaitsAndShowsItsDialog) {
 
   // The same dialog over the same screen, shown on its own.
   if (c.picture) {
-    loadPicture(pictureBuffer, c.picture, kPictureBufferSize);
+    loadPicture(picdraw.pictureBuffer, c.picture, kPictureBufferSize);
     clearScreen(0);
-    showPicture(pictureBuffer);
+    showPicture(picdraw.pictureBuffer);
   } else {
     std::memcpy(platform::screen, battleScreen.data(), battleScreen.size());
   }

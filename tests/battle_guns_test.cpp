@@ -41,7 +41,7 @@ TEST_F(BattleGunsTest, TheDrillFromTheLoadButtonLoadsTheMarkedGuns) {
   EXPECT_EQ(battle.loadMode, 2);
   EXPECT_EQ(voyage.shot, 43);
   EXPECT_EQ(voyage.gunState[3], kGunMarked);
-  EXPECT_EQ(pointerClip.top, 110) << "the pointer may roam the deck";
+  EXPECT_EQ(pointer.pointerClip.top, 110) << "the pointer may roam the deck";
   int16_t steps[] = {4, 5, 6, 7, 8, 9, 10, 0};
   const Region order[] = {R::drillStart, R::cannonRegion, R::stationA, R::cannonRegion,
                           R::stationB,   R::cannonRegion, R::stationC, R::cannonRegion};
@@ -54,8 +54,8 @@ TEST_F(BattleGunsTest, TheDrillFromTheLoadButtonLoadsTheMarkedGuns) {
   EXPECT_EQ(voyage.gunState[4], kGunDestroyed);
   EXPECT_EQ(voyage.gunState[5], kGunEmpty);
   EXPECT_EQ(voyage.shot, 43);
-  EXPECT_EQ(pointerClip.top, 168);
-  EXPECT_EQ(pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerClip.top, 168);
+  EXPECT_EQ(pointer.pointerVisible, 1);
   hidePointer();
   EXPECT_EQ(screenArea(192, 20, 200, 24), drawnArea([] { drawGunCell(3, kCellLoaded); }, 192, 20, 200, 24));
   EXPECT_EQ(screenArea(168, 28, 184, 36), drawnArea([] { drawLeftIcon(0); }, 168, 28, 184, 36));
@@ -101,7 +101,7 @@ TEST_F(BattleGunsTest, CancelDuringTheDrillSpillsTheMarkedShot) {
   EXPECT_EQ(voyage.gunState[2], kGunEmpty);
   EXPECT_EQ(voyage.gunState[9], kGunEmpty);
   EXPECT_EQ(voyage.shot, 43) << "the shot taken for the marked guns is lost";
-  EXPECT_EQ(pointerClip.top, 168);
+  EXPECT_EQ(pointer.pointerClip.top, 168);
 }
 
 TEST_F(BattleGunsTest, UnmarkingAGunGivesItsShotBack) {
@@ -118,15 +118,15 @@ TEST_F(BattleGunsTest, WithNoShotLeftMarkingShowsDialogOneAndChangesNothing) {
   voyage.shot = 0;
   press(at(R::loadButton));
   bool dialogShown = false;
-  probes()["in-dialog"] = [&] { dialogShown = pointerClip.top != 110 && pointerClip.top != 168; };
+  probes()["in-dialog"] = [&] { dialogShown = pointer.pointerClip.top != 110 && pointer.pointerClip.top != 168; };
   platform::headless::loadScriptText("wait 2\nprobe in-dialog\n" + answerFirst());
   press(at(R::gunRegion(7)));
   EXPECT_TRUE(dialogShown);
   EXPECT_EQ(voyage.gunState[7], kGunEmpty);
   EXPECT_EQ(voyage.shot, 0);
   EXPECT_EQ(battle.loadMode, 2);
-  EXPECT_EQ(pointerClip.top, 110);
-  EXPECT_EQ(speakerPaused, 0) << "the speaker is resumed after the dialog";
+  EXPECT_EQ(pointer.pointerClip.top, 110);
+  EXPECT_EQ(cues.speakerPaused, 0) << "the speaker is resumed after the dialog";
 }
 
 TEST_F(BattleGunsTest, ALoadedOrDestroyedGunBuzzesTwiceWhileChoosing) {
@@ -185,7 +185,7 @@ TEST_P(BattleFireStateTest, FiringAGunThatIsNotLoadedBuzzesAndStartsNothing) {
   EXPECT_TRUE(buzzed(callbacks));
   EXPECT_EQ(battle.flameActive, 0);
   EXPECT_EQ(voyage.gunState[voyage.selectedGun], GetParam());
-  EXPECT_EQ(pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerVisible, 1);
   EXPECT_FALSE(noiseTimerActive());
 }
 
@@ -196,7 +196,7 @@ TEST_F(BattleGunsTest, FiringALoadedGunEmptiesItHidesThePointerAndLightsTheFlame
   press(at(R::fireButton));
   EXPECT_EQ(voyage.gunState[8], kGunEmpty);
   EXPECT_EQ(battle.flameActive, 1);
-  EXPECT_EQ(pointerVisible, 0);
+  EXPECT_EQ(pointer.pointerVisible, 0);
   EXPECT_TRUE(noiseTimerActive());
   uint16_t low = 0, high = 0;
   noiseBand(&low, &high);
@@ -215,11 +215,13 @@ class BattleMoveTest : public BattleGunsTest, public ::testing::WithParamInterfa
 TEST_P(BattleMoveTest, TheArrowsMoveOneGunAndRefuseToLeaveTheDeck) {
   const MoveCase& c = GetParam();
   voyage.selectedGun = c.gun;
-  battleTickHook = battleTick;
+  timer.battleTickHook = battleTick;
   uint32_t callbacks = callbacksDuring([&] { press(c.button); });
   finishMove();
   EXPECT_EQ(voyage.selectedGun, c.expected);
-  if (c.expected == c.gun) EXPECT_TRUE(buzzed(callbacks));
+  if (c.expected == c.gun) {
+    EXPECT_TRUE(buzzed(callbacks));
+  }
   EXPECT_EQ(battle.moveTarget, -17);
 }
 
@@ -242,7 +244,7 @@ TEST_F(BattleGunsTest, AMoveRequestTheWayItGoesIsIgnoredTheOtherWayTurnsIt) {
 
 TEST_F(BattleGunsTest, ClicksDoNothingWhileThePointerIsHidden) {
   hidePointer();
-  movePointer(int16_t(R::loadButton.left - pointerX), int16_t(R::loadButton.top - pointerY));
+  movePointer(int16_t(R::loadButton.left - pointer.pointerX), int16_t(R::loadButton.top - pointer.pointerY));
   uint32_t callbacks = callbacksDuring([] { buttonPressed(); });
   EXPECT_EQ(callbacks, 0u);
   EXPECT_EQ(battle.loadMode, 0);

@@ -34,8 +34,8 @@ TEST_F(BattleTest, HeFiresEveryTwelveClockTicksWithOneChanceInTwo) {
   int whistles = 0, chances = 0;
   probes()["watch"] = [&] {
     ++chances;
-    if (whistle) ++whistles;
-    whistle = 0;
+    if (cues.whistle) ++whistles;
+    cues.whistle = 0;
     battle.ownHitRequest = 0;
   };
   std::string script = "wait 54\n";
@@ -59,8 +59,8 @@ TEST_F(BattleTest, TheBroadsideWalksTheGunsAndFiresOnlyTheLoadedOnes) {
   probes()["watch"] = [&] {
     if (battle.flameActive && (firedAt.empty() || firedAt.back() != voyage.selectedGun))
       firedAt.push_back(voyage.selectedGun);
-    if (broadside && (walked.empty() || walked.back() != voyage.selectedGun)) walked.push_back(voyage.selectedGun);
-    if (broadside && pointerVisible) pointerDuringBroadside = true;
+    if (cues.broadside && (walked.empty() || walked.back() != voyage.selectedGun)) walked.push_back(voyage.selectedGun);
+    if (cues.broadside && pointer.pointerVisible) pointerDuringBroadside = true;
   };
   std::string script = "probe aim\n" + clickAt(8, 178);
   for (int i = 0; i < 1400; ++i) script += "wait 1\nprobe watch\n";
@@ -72,14 +72,14 @@ TEST_F(BattleTest, TheBroadsideWalksTheGunsAndFiresOnlyTheLoadedOnes) {
   EXPECT_EQ(battle.kidnapperHits, 3);
   EXPECT_EQ(voyage.gunState[9], kGunDestroyed);
   EXPECT_FALSE(pointerDuringBroadside);
-  EXPECT_EQ(broadside, 0) << "it ends at gun 15";
+  EXPECT_EQ(cues.broadside, 0) << "it ends at gun 15";
   EXPECT_EQ(voyage.selectedGun, 15);
 }
 
 TEST_F(BattleTest, TheBroadsideHandsThePointerBackAfterGunFifteen) {
   probes()["calm"] = [] { battle.nextKidnapperShot = battleNow() + 100000; };
   bool backAfter = false;
-  probes()["after"] = [&] { backAfter = !broadside && pointerVisible && voyage.selectedGun == 15; };
+  probes()["after"] = [&] { backAfter = !cues.broadside && pointer.pointerVisible && voyage.selectedGun == 15; };
   play(40, "probe calm\n" + clickAt(8, 178) + "wait 900\nprobe after\n");
   EXPECT_TRUE(backAfter);
 }

@@ -116,7 +116,7 @@ TEST_F(BattleTest, OneShotHissesThenBoomsWithANarrowingBandThenFallsSilent) {
   };
   probes()["aim"] = [] {
     battle.distance = 20;
-    battleTickHook = watchedTick;
+    timer.battleTickHook = watchedTick;
   };
   // After the opening tones: fire, then let the shot fly.
   play(20, "probe aim\nwait 130\n" + clickAt(54, 172) + "wait 150\n");
@@ -158,9 +158,9 @@ TEST_F(BattleTest, TheOpeningTonesAreDivisors201Then142Then201ThenSilence) {
 TEST_F(BattleTest, TheIncomingWhistleFallsFromAbout5955To1100Hz) {
   setUpBattle(20);
   hidePointer();
-  battleTickHook = battleTick;
+  timer.battleTickHook = battleTick;
   double started = secondsNow();
-  whistle = 1;
+  cues.whistle = 1;
   while (!battle.ownHitRequest) platform::pump();
   double arrived = secondsNow();
   platform::headless::advanceTicks(10);
@@ -181,7 +181,7 @@ namespace {
 TEST_F(BattleTest, AWhistleEndingUnderTheFleeQuestionLeavesTheSpeakerSilentAfterNay) {
   bool silentAfter = false;
   int16_t hits = -1;
-  probes()["incoming"] = [] { whistle = 1; };
+  probes()["incoming"] = [] { cues.whistle = 1; };
   probes()["after"] = [&] {
     silentAfter = (platform::readPort61() & 3) == 0;
     hits = voyage.hullDamage;

@@ -64,8 +64,8 @@ TEST_F(BattleTickTest, HalfwayTheBandShowsBothDecksSideBySide) {
   for (int line = 110; line < 166; ++line) {
     int k = (line - 110) % 2 == 0 ? (line - 110) / 2 : 28 + (line - 111) / 2;
     for (int column = 0; column < 80; ++column) {
-      uint8_t expected = column < 50 ? goodDeckSprite->image[k * 80 + column + 30]
-                                     : badDeckSprite->image[k * 80 + column - 50];
+      uint8_t expected = column < 50 ? sprites.goodDeckSprite->image[k * 80 + column + 30]
+                                     : sprites.badDeckSprite->image[k * 80 + column - 50];
       ASSERT_EQ(platform::screen[screenOffset(line, column)], expected) << line << "," << column;
     }
   }
@@ -93,7 +93,7 @@ TEST_F(BattleTickTest, AReversalRequestedBeforeTheFirstTickIsDropped) {
 }
 
 TEST_F(BattleTickTest, TheMoveButtonsTurnTheScrollThroughTheTick) {
-  battleTickHook = battleTick;
+  timer.battleTickHook = battleTick;
   showPointer(40, 176);
   moveToGun(+1);
   moveToGun(-1);  // while it scrolls: turns it round
@@ -102,7 +102,7 @@ TEST_F(BattleTickTest, TheMoveButtonsTurnTheScrollThroughTheTick) {
   moveToGun(+1);
   finishMove();
   EXPECT_EQ(voyage.selectedGun, 9);
-  EXPECT_EQ(bandNow(), bandOf(goodDeckSprite));
+  EXPECT_EQ(bandNow(), bandOf(sprites.goodDeckSprite));
 }
 
 TEST_F(BattleTickTest, TheFlameBurnsSeventyThreeTicksInFourPlacesThenAsksForTheLaunch) {
@@ -113,11 +113,11 @@ TEST_F(BattleTickTest, TheFlameBurnsSeventyThreeTicksInFourPlacesThenAsksForTheL
   bool shownInPhaseZero = false;
   while (!battle.launchRequest && ticks < 500) {
     int phase = battle.flamePhase;
-    int wasDrawn = flameSprite->drawn;
+    int wasDrawn = sprites.flameSprite->drawn;
     battleTick();
     ++ticks;
-    if (phase == 0 && flameSprite->drawn) shownInPhaseZero = true;
-    if (flameSprite->drawn && !wasDrawn) drawnAt.emplace_back(flameSprite->lastX, flameSprite->lastY);
+    if (phase == 0 && sprites.flameSprite->drawn) shownInPhaseZero = true;
+    if (sprites.flameSprite->drawn && !wasDrawn) drawnAt.emplace_back(sprites.flameSprite->lastX, sprites.flameSprite->lastY);
   }
   EXPECT_EQ(ticks, 73);
   EXPECT_FALSE(shownInPhaseZero);
@@ -125,28 +125,28 @@ TEST_F(BattleTickTest, TheFlameBurnsSeventyThreeTicksInFourPlacesThenAsksForTheL
   for (auto place : {std::pair{38, 126}, std::pair{36, 128}, std::pair{36, 130}, std::pair{36, 132}})
     for (int i = 0; i < 4; ++i) expected.push_back(place);
   EXPECT_EQ(drawnAt, expected);
-  EXPECT_EQ(flameSprite->drawn, 0);
+  EXPECT_EQ(sprites.flameSprite->drawn, 0);
   EXPECT_EQ(battle.flameActive, 0);
 }
 
 TEST_F(BattleTickTest, TheWhistleRunsOneHundredAndEightTicksAndEndsInAHit) {
-  whistle = 1;
+  cues.whistle = 1;
   int ticks = 0;
   while (!battle.ownHitRequest && ticks < 500) {
     battleTick();
     ++ticks;
   }
   EXPECT_EQ(ticks, 108);
-  EXPECT_EQ(whistle, 0);
+  EXPECT_EQ(cues.whistle, 0);
   EXPECT_EQ(platform::readPort61() & 3, 0) << "the speaker falls silent";
 }
 
 TEST_F(BattleTickTest, AWhistleWaitsForTheFlameThenRunsInFull) {
   voyage.gunState[8] = kGunLoaded;
   fireGun();
-  whistle = 1;
+  cues.whistle = 1;
   for (int tick = 0; tick < 73; ++tick) battleTick();
-  EXPECT_EQ(whistle, 1);
+  EXPECT_EQ(cues.whistle, 1);
   int ticks = 0;
   while (!battle.ownHitRequest && ticks < 500) {
     battleTick();

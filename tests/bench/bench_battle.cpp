@@ -17,7 +17,7 @@
 
 #include "battle/battle.h"
 #include "battle/state.h"
-#include "flow/state.h"
+#include "core/state.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "platform/backend.h"
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   platform::setBreakHandler(quitOnBreak);
   installTicker();
   loadAllSprites();
-  deviceChosen = 1;  // no device: the pointer stays where the battle puts it
+  pointer.deviceChosen = 1;  // no device: the pointer stays where the battle puts it
   voyage = VoyageState{};
   voyage.day = 5;
   voyage.men = 32;
@@ -120,13 +120,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   startClock = platform::realtimeNow();
   uint64_t cyclesBefore = battleCycles;
-  uint32_t ticksBefore = fastTicks;
+  uint32_t ticksBefore = timer.fastTicks;
   double cpuBefore = processSeconds();
   int16_t result = seaBattle(57);
   double wall = double(platform::realtimeNow() - startClock) / kSecond;
   double cpu = processSeconds() - cpuBefore;
   uint64_t cycles = battleCycles - cyclesBefore;
-  uint32_t ticks = fastTicks - ticksBefore;
+  uint32_t ticks = timer.fastTicks - ticksBefore;
 
   std::printf("result %d after %.2f s; passes of the enemy %d, own hits %d\n", result, wall, battle.passCount,
               voyage.hullDamage);
