@@ -41,6 +41,8 @@ size_t nextHit = 0;
 bool shaking = false;
 uint64_t shakeStart = 0;
 std::vector<double> shakeMs;
+uint64_t shakeStartCycles = 0;
+std::vector<uint64_t> shakeCycles;
 
 void quitOnBreak() { quitFlag = 1; }
 
@@ -63,9 +65,11 @@ void pumpEvents(uint64_t nextDue, bool) {
   if (!shaking && battle.shakeCount > 0) {
     shaking = true;
     shakeStart = now;
+    shakeStartCycles = battleCycles;
   } else if (shaking && battle.shakeCount == 0) {
     shaking = false;
     shakeMs.push_back(double(now - shakeStart) * 1000 / kSecond);
+    shakeCycles.push_back(battleCycles - shakeStartCycles);
   }
   if (!stopped && elapsed >= runSeconds) {
     stopped = true;
@@ -134,7 +138,10 @@ int main(int argc, char** argv) {
   double tickHz = double(ticks) / wall;
   std::printf("tick callbacks: %.3f per second, expected %.3f (%+.2f %%)\n", tickHz, kExpectedTickHz,
               (tickHz / kExpectedTickHz - 1) * 100);
-  for (double ms : shakeMs) std::printf("shake: %.0f ms (500 loop cycles; about 500 ms wanted)\n", ms);
+  for (size_t i = 0; i < shakeMs.size(); ++i) {
+    std::printf("shake: %.0f ms over %llu loop cycles (500; about 500 ms wanted)\n", shakeMs[i],
+                (unsigned long long)shakeCycles[i]);
+  }
   std::printf("CPU: %.2f %% of one core\n", cpu / wall * 100);
   return 0;
 }
