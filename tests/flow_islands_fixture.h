@@ -64,8 +64,7 @@ inline int16_t standInFight(int16_t kind) {
   FightStandIn& f = fightStandIn();
   ++f.calls;
   f.kind = kind;
-  voyage.gameStatus = f.outcome;
-  return f.outcome;
+  return f.outcome;  // only returned: the meeting must take the outcome over itself
 }
 
 // A game that ends the process (a wait for a key with no input left) fails the
