@@ -75,6 +75,8 @@ inline std::vector<uint8_t> runPicture(uint8_t fill, int runs) {
 
 constexpr uint8_t kLogoFill = 0x55;
 constexpr uint8_t kTitleFill = 0xAA;
+constexpr uint8_t kChartFill = 0x66;
+constexpr uint8_t kBootyFill = 0x99;
 
 // Removes the data directory when the test process ends (not when a death
 // test's child ends, which shares it).
@@ -107,6 +109,8 @@ inline std::filesystem::path writeGameData() {
     writeBytes(directory / "pak" / (std::string(name) + ".spr"), sprite);
   writeBytes(directory / "pak" / "LOGO.pak", runPicture(kLogoFill, 125));  // the whole screen
   writeBytes(directory / "pak" / "title.pak", runPicture(kTitleFill, 10));  // even lines 0-30
+  writeBytes(directory / "pak" / "africa.pak", runPicture(kChartFill, 10));
+  writeBytes(directory / "pak" / "booty.pak", runPicture(kBootyFill, 10));
   return data.path;
 }
 
