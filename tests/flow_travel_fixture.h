@@ -57,6 +57,28 @@ inline int16_t standInBattle(int16_t kind) {
 // The screens a script captured while the game waited, as text.
 inline std::vector<std::string> screens;
 inline void captureScreen(const std::string&) { screens.push_back(dialogtest::screenText()); }
+// The message of the dialog box on the screen, its lines joined by spaces and
+// every run of spaces made one, so that it compares with the formatted text
+// whatever the wrap did.
+inline std::string squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    char d = c == '\n' ? ' ' : c;
+    if (d == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += d;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+inline std::vector<std::string> messages;
+inline void captureMessage(const std::string&) {
+  std::string text;
+  // From the line under the top frame down to the buttons' top line.
+  for (int row = 7; row < 24 && dialogtest::rowText(row, 1, 37).find('+') == std::string::npos; ++row) {
+    text += dialogtest::messageLine(row) + " ";
+  }
+  messages.push_back(squeezed(text));
+}
 // The pointer and the voyage at a point of a script.
 struct Note {
   int16_t pointerX, pointerY, day, food, destination, port;
@@ -79,6 +101,7 @@ const std::string kSettle = "wait 20\nsettle\n";
 const std::string kPress = "key kp5\n" + kSettle;
 const std::string kCapture = kSettle + "capture\n";
 const std::string kNote = kSettle + "note\n";
+const std::string kMessage = kSettle + "message\n";
 // From anywhere on a row of two buttons to the left or right one, and press.
 const std::string kAye = repeated("key kp4\n", 12) + kPress;
 const std::string kNay = repeated("key kp6\n", 12) + kPress;
@@ -101,6 +124,8 @@ class Fixture : public flowtest::Fixture {
     standIn = BattleStandIn{};
     screens.clear();
     notes.clear();
+    messages.clear();
+    platform::headless::addScriptCommand("message", captureMessage);
     platform::headless::addScriptCommand("note", takeNote);
     platform::headless::addScriptCommand("ctrlbreak", pressCtrlBreak);
     platform::headless::addScriptCommand("capture", captureScreen);

@@ -1,0 +1,159 @@
+// The booty of a sunk enemy: the booty screen between the encounter and the
+// rest of the leg, her gold (4000 to 4999) or her log (two rumours, the newer
+// first), presses beside both, and a break on the booty screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "flow_travel_fixture.h"
+
+namespace {
+
+using flowtest::RandomModel;
+using traveltest::contains;
+using traveltest::kAye;
+using traveltest::kCapture;
+using traveltest::kMessage;
+using traveltest::kNote;
+using traveltest::kPress;
+using traveltest::kSettle;
+using traveltest::messages;
+using traveltest::moveBy;
+using traveltest::notes;
+using traveltest::screens;
+using traveltest::standIn;
+
+class BootyTest : public traveltest::Fixture {
+ protected:
+  void SetUp() override {
+    traveltest::Fixture::SetUp();
+    standIn.outcomes = {won};
+    // Tobruk: the pointer ends on the chart at column 54, line 66, which the
+    // booty screen keeps: on the log.
+    pointerX = 54;
+    pointerY = 66;
+  }
+  // The chart's dialog, the pick, Aye, and then the booty screen's keys.
+  static void sailToTobrukThen(const std::string& bootyKeys) {
+    platform::headless::loadScriptText(kSettle + kPress + kPress + kAye + "capture\n" + bootyKeys);
+    voyageStep();
+  }
+};
+
+TEST_F(BootyTest, GoldIsFourThousandAndTheDrawAndTheLegEndsWithAQuietPassage) {
+  sailToTobrukThen(moveBy(0, 36) + kPress + kMessage + kPress);  // down to the gold
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_FALSE(contains(screens[0], "Captain")) << screens[0];  // the booty screen waits, no dialog
+  RandomModel model(standIn.randomAtWin);
+  int amount = 4000 + model.draw() % 1000;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Captain, Mighty fine choice there, ye found " + std::to_string(amount) + " pieces of GOLD!");
+  EXPECT_EQ(voyage.gold, 5000 + amount);
+  EXPECT_EQ(randomState(), model.state);  // one draw, nothing else
+
+  // The battle screen twice on this leg: the encounter from the chart, the
+  // rest of the passage from the booty screen.
+  ASSERT_EQ(standIn.passages.size(), 2u);
+  EXPECT_EQ(standIn.passages[0].kind, kEncounterBattle);
+  EXPECT_EQ(standIn.passages[0].screenFirstByte, flowtest::kChartFill);
+  EXPECT_EQ(standIn.passages[1].kind, kQuietPassage);
+  EXPECT_EQ(standIn.passages[1].screenFirstByte, flowtest::kBootyFill);
+  EXPECT_EQ(standIn.passages[1].port, 10);  // arrived before the rest of the leg
+  EXPECT_EQ(voyage.port, 10);
+  EXPECT_EQ(voyage.gameStatus, underWay);
+  EXPECT_EQ(voyage.day, 7);
+  EXPECT_EQ(voyage.food, 32);
+  EXPECT_EQ(quitFlag, 0);
+}
+
+TEST_F(BootyTest, GoldStaysWithinFourThousandToFourThousandNineHundredNinetyNine) {
+  int lowest = 5000, highest = 3999;
+  for (uint32_t clock = 0; clock < 30; ++clock) {
+    clockTicks = clock * 977;
+    newVoyage();
+    standIn = traveltest::BattleStandIn{};
+    standIn.outcomes = {won};
+    pointerX = 54;
+    pointerY = 66;
+    sailToTobrukThen(moveBy(0, 36) + kPress + kPress);
+    int amount = voyage.gold - 5000;
+    ASSERT_GE(amount, 4000) << "clock " << clock;
+    ASSERT_LE(amount, 4999) << "clock " << clock;
+    lowest = std::min(lowest, amount);
+    highest = std::max(highest, amount);
+  }
+  EXPECT_LT(lowest, highest);
+}
+
+TEST_F(BootyTest, LogReadsTwoRumoursTheSecondFirst) {
+  sailToTobrukThen(kPress + kMessage + kPress);
+  // The rumours the game made, made again from the same generator and memory.
+  seedRandom(standIn.randomAtWin);
+  lastRumour = standIn.lastRumourAtWin;
+  std::string first = makeRumour();
+  std::string second = makeRumour();
+  ASSERT_NE(first, second);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], traveltest::squeezed("Log entries read as follows: " + second + " And also: " + first));
+  EXPECT_EQ(voyage.gold, 5000);
+  ASSERT_EQ(standIn.passages.size(), 2u);
+  EXPECT_EQ(standIn.passages[1].kind, kQuietPassage);
+  EXPECT_EQ(voyage.port, 10);
+}
+
+TEST_F(BootyTest, PressBesideBothPicturesKeepsWaiting) {
+  // Left of the pictures (column 36), then back onto the log.
+  sailToTobrukThen(moveBy(-18, 0) + kPress + kNote + kCapture + moveBy(6, 0) + kPress + kMessage + kPress);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].pointerX, 36);
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_FALSE(contains(screens[1], "Captain")) << screens[1];  // no answer yet
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Log entries read as follows:", 0), 0u) << messages[0];
+  EXPECT_EQ(voyage.gold, 5000);
+}
+
+TEST_F(BootyTest, BootyScreenLetsThePointerReachTheWholeScreen) {
+  sailToTobrukThen(moveBy(-60, -72) + kNote + moveBy(90, 210) + kNote + "ctrlbreak\n");
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].pointerX, 0);
+  EXPECT_EQ(notes[0].pointerY, 0);
+  EXPECT_EQ(notes[1].pointerX, 77);
+  EXPECT_EQ(notes[1].pointerY, 188);
+}
+
+TEST_F(BootyTest, BreakOnTheBootyScreenTakesNothingAndTheLegStillEnds) {
+  sailToTobrukThen("ctrlbreak\n");
+  EXPECT_EQ(quitFlag, 1);
+  EXPECT_EQ(voyage.gold, 5000);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(standIn.passages.size(), 2u);
+  EXPECT_EQ(standIn.passages[1].kind, kQuietPassage);
+  EXPECT_EQ(standIn.passages[1].quitFlagThen, 1);
+  EXPECT_EQ(voyage.port, 10);
+  EXPECT_EQ(voyage.gameStatus, underWay);
+}
+
+// The booty screen with the game's own art, when the build has made it: the
+// regions sit on the pictures drawn for them, as the game's pointer finds them.
+TEST_F(BootyTest, ScreenshotsOfTheBootyScreenWithTheGameData) {
+  if (!std::filesystem::exists("pak/booty.pak") || !std::filesystem::exists("pak/fastfont.fnt")) {
+    GTEST_SKIP() << "no pak/ beside the tests";
+  }
+  platform::setDataDirectory(".");
+  forgetPicturesForTests();
+  forgetFastFontForTests();
+  std::filesystem::remove("booty_log.png");
+  std::filesystem::remove("booty_gold.png");
+  std::filesystem::remove("booty_gold_dialog.png");
+  sailToTobrukThen(kSettle + "screenshot booty_log.png\n" + moveBy(0, 36) + kSettle +
+                   "screenshot booty_gold.png\n" + kPress + "screenshot booty_gold_dialog.png\n" + kPress);
+  EXPECT_GT(voyage.gold, 5000);
+  EXPECT_TRUE(std::filesystem::exists("booty_log.png"));
+  EXPECT_TRUE(std::filesystem::exists("booty_gold.png"));
+  EXPECT_TRUE(std::filesystem::exists("booty_gold_dialog.png"));
+}
+
+}  // namespace
