@@ -19,6 +19,11 @@ static constexpr const char* kSourceName = "travel";
 
 TravelState travel = {seaBattle};
 
+const Region kBootyRegions[kBootyRegionCount] = {
+    {0, 41, 92, 77},    // the enemy's log
+    {96, 41, 188, 77},  // the enemy's gold
+};
+
 namespace {
 
 // Days of sail, row the place sailed from, column the place sailed to.
@@ -42,15 +47,8 @@ constexpr int16_t kEncounterDraws = 6;  // a passage of d days meets an enemy wi
 constexpr int32_t kBootyGoldBase = 4000;
 constexpr int16_t kBootyGoldSpread = 1000;
 
-// The booty screen: the whole screen for the pointer, the enemy's log above her gold.
+// The whole screen for the pointer on the booty screen.
 constexpr Region kBootyClip = {0, 0, 300, 300};
-constexpr Region kBootyRegions[] = {
-    {0, 41, 92, 77},    // the enemy's log
-    {96, 41, 188, 77},  // the enemy's gold
-};
-constexpr int16_t kBootyLog = 0;
-constexpr int16_t kBootyGold = 1;
-constexpr int16_t kBootyRegionCount = sizeof kBootyRegions / sizeof kBootyRegions[0];
 
 // Waits for a press on the log or the gold; -1 when a quit came first.
 int16_t chooseBooty() {

@@ -4,9 +4,17 @@
 
 #include <cstdint>
 
+#include "dialog/dialog.h"
+
 // The battle kinds a passage is played as.
 constexpr int16_t kEncounterBattle = 57;  // an enemy ship comes
 constexpr int16_t kQuietPassage = 20;     // no enemy
+
+// The booty screen's choices, her log above her gold.
+extern const Region kBootyRegions[];
+constexpr int16_t kBootyRegionCount = 2;
+constexpr int16_t kBootyLog = 0;
+constexpr int16_t kBootyGold = 1;
 
 struct TravelState {
   // Plays one passage and returns its GameStatus; the battle itself unless a

@@ -42,6 +42,44 @@ class BootyTest : public traveltest::Fixture {
   }
 };
 
+TEST_F(BootyTest, RegionsSplitTheRightOfTheScreenIntoLogAndGold) {
+  const struct {
+    int16_t x, y, choice;
+  } cases[] = {
+      {41, 0, kBootyLog}, {77, 92, kBootyLog}, {60, 50, kBootyLog}, {41, 96, kBootyGold}, {77, 188, kBootyGold},
+      {40, 50, -1}, {40, 150, -1}, {60, 94, -1}, {0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    pointerX = c.x;
+    pointerY = c.y;
+    EXPECT_EQ(hitRegion(kBootyRegions, kBootyRegionCount), c.choice) << c.x << "," << c.y;
+  }
+}
+
+// The pointer comes onto the booty screen where the chart left it, on Tobruk's
+// strip; a few steps down cross from the log to the gold between lines 92 and 96.
+TEST_F(BootyTest, LineNinetyIsTheLogAndLineNinetySixTheGold) {
+  pointerY = 84;
+  sailToTobrukThen(moveBy(0, 6) + kNote + kPress + kMessage + kPress);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].pointerY, 90);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Log entries", 0), 0u) << messages[0];
+
+  newVoyage();
+  standIn = traveltest::BattleStandIn{};
+  standIn.outcomes = {won};
+  notes.clear();
+  messages.clear();
+  pointerX = 54;
+  pointerY = 84;
+  sailToTobrukThen(moveBy(0, 12) + kNote + kPress + kMessage + kPress);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].pointerY, 96);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(contains(messages[0], "pieces of GOLD!")) << messages[0];
+}
+
 TEST_F(BootyTest, GoldIsFourThousandAndTheDrawAndTheLegEndsWithAQuietPassage) {
   sailToTobrukThen(moveBy(0, 36) + kPress + kMessage + kPress);  // down to the gold
   ASSERT_EQ(screens.size(), 1u);
