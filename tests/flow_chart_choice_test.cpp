@@ -107,12 +107,15 @@ TEST_F(ChartTest, GoingBackIntoThePortCostsNothingAndBringsNoBattle) {
 
 TEST_F(ChartTest, PressOnNoPlaceKeepsTheChartWaiting) {
   // From the top left corner, on no place, one diagonal step reaches the Azores.
-  platform::headless::loadScriptText(kSettle + kPress + kPress + kNote + kCapture + "key kp3\n" + kPress +
-                                     kCapture + kAye);
+  platform::headless::loadScriptText(kSettle + kNote + kPress + kPress + kNote + kCapture + "key kp3\n" + kPress +
+                                     kNote + kCapture + kAye);
   voyageStep();
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].destination, 0);  // the last voyage's value, untouched
-  EXPECT_EQ(notes[0].day, 1);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_FALSE(notes[0].buzzed);
+  EXPECT_TRUE(notes[1].buzzed);
+  EXPECT_FALSE(notes[2].buzzed);  // the pick only clicks
+  EXPECT_EQ(notes[1].destination, 0);  // the last voyage's value, untouched
+  EXPECT_EQ(notes[1].day, 1);
   EXPECT_FALSE(contains(screens[0], "Captain")) << screens[0];  // no dialog: still choosing
   EXPECT_TRUE(contains(screens[1], "There be a 2 day sail")) << screens[1];
   EXPECT_EQ(voyage.port, 0);

@@ -143,9 +143,11 @@ TEST_F(BootyTest, LogReadsTwoRumoursTheSecondFirst) {
 
 TEST_F(BootyTest, PressBesideBothPicturesKeepsWaiting) {
   // Left of the pictures (column 36), then back onto the log.
-  sailToTobrukThen(moveBy(-18, 0) + kPress + kNote + kCapture + moveBy(6, 0) + kPress + kMessage + kPress);
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].pointerX, 36);
+  sailToTobrukThen(kNote + moveBy(-18, 0) + kPress + kNote + kCapture + moveBy(6, 0) + kPress + kMessage + kPress);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_FALSE(notes[0].buzzed);
+  EXPECT_TRUE(notes[1].buzzed);
+  EXPECT_EQ(notes[1].pointerX, 36);
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_FALSE(contains(screens[1], "Captain")) << screens[1];  // no answer yet
   ASSERT_EQ(messages.size(), 1u);

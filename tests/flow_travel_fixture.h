@@ -16,6 +16,7 @@
 #include "flow_fixture.h"
 #include "platform/backend.h"
 #include "port/market.h"
+#include "sound/speaker.h"
 
 namespace traveltest {
 
@@ -79,13 +80,16 @@ inline void captureMessage(const std::string&) {
   }
   messages.push_back(squeezed(text));
 }
-// The pointer and the voyage at a point of a script.
+// The pointer and the voyage at a point of a script, and whether the error
+// buzz (a noise from 500 Hz) has sounded since the last note.
 struct Note {
   int16_t pointerX, pointerY, day, food, destination, port;
+  bool buzzed;
 };
 inline std::vector<Note> notes;
 inline void takeNote(const std::string&) {
-  notes.push_back({pointerX, pointerY, voyage.day, voyage.food, voyage.destination, voyage.port});
+  notes.push_back({pointerX, pointerY, voyage.day, voyage.food, voyage.destination, voyage.port, requestBottom == 500});
+  requestBottom = 0;
 }
 inline void pressCtrlBreak(const std::string&) { platform::requestBreak(); }
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -131,6 +135,7 @@ class Fixture : public flowtest::Fixture {
     platform::headless::addScriptCommand("capture", captureScreen);
     setPointerClip(Region{0, 0, 188, 77});
     dialogSavesScreen = 1;
+    requestBottom = 0;
     newVoyage();  // day 1 in Casablanca with 32 men and 224 food
   }
   void TearDown() override {
