@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Builds everything (installing missing Debian packages first) and runs all tests.
-# --sanitize builds and tests with AddressSanitizer and UndefinedBehaviorSanitizer.
+# --sanitize builds and tests with AddressSanitizer and UndefinedBehaviorSanitizer;
+# --clang with clang, every warning an error.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 dir=build
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-sanitize
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON)
-fi
+case "${1:-}" in
+  --sanitize)
+    dir=build-sanitize
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON)
+    ;;
+  --clang)
+    dir=build-clang
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTREL_WERROR=ON)
+    ;;
+esac
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 cd "$dir" && ctest --output-on-failure -j"$(nproc)"

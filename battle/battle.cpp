@@ -1,7 +1,7 @@
 // Placeholder until the real battle replaces it: every passage is quiet.
 #include "battle/battle.h"
 
-#include "flow/state.h"
+#include "core/state.h"
 
 int16_t seaBattle(int16_t) {
   voyage.gameStatus = underWay;

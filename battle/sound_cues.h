@@ -1,22 +1,6 @@
-// The battle's sound cues, used by the dialogs and screens as well.
+// The battle's gunfire noises on the noise timer.
 #pragma once
 
-#include <cstdint>
-
-extern int16_t speakerPaused;
-extern uint8_t savedSpeakerPort;
-// Battle state the cues look at (owned by the battle module): set while a
-// broadside runs (click and errorBuzz stay silent then), and non-zero while an
-// incoming ball's whistle sounds.
-extern volatile int16_t broadside;
-extern volatile int16_t whistle;
-
-void click();
-void clickTone();
-void errorBuzz();
 void startHiss();
 void startBoom();
 void stopNoise();
-void speakerIdle();
-void speakerOff();
-void toggleSpeakerPause();

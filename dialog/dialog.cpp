@@ -6,17 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/sound_cues.h"
+#include "core/program.h"
+#include "core/reset.h"
 #include "dialog/texts.h"
-#include "flow/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
-#include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "platform/fatal.h"
+#include "sound/cues.h"
+#include "sound/timer.h"
+
+DialogState dialog;
 
 namespace {
 constexpr const char* kSourceName = "dialog";
+
+[[maybe_unused]] const bool registered = registerReset([] { dialog = DialogState{}; });
 
 constexpr int kBoxWidth = 39;     // text columns 0-38
 constexpr int kInnerWidth = 37;   // between the two double bars
@@ -122,8 +127,6 @@ void formatMessage(char* out, const char* format, const DialogArg* args, int cou
 }
 }  // namespace
 
-int16_t dialogRow = 0;
-int16_t dialogSavesScreen = 1;
 
 void drawMessageLine(const char* text) {
   size_t length = std::strlen(text);
@@ -132,7 +135,7 @@ void drawMessageLine(const char* text) {
   makeBoxLine(line, kDoubleVertical, ' ', kDoubleVertical);
   std::memcpy(line + 2, text, length);
   drawText(line);
-  ++dialogRow;
+  ++dialog.dialogRow;
 }
 
 void wrapMessage(const char* text) {
@@ -195,13 +198,13 @@ int16_t drawButtonRow(Region* rectangles, const char* rowText) {
     lineB[e + 2] = kVertical;
     lineC[e + 2] = kBottomRight;
     Region& button = rectangles[count++];
-    button.top = int16_t(8 * dialogRow);
+    button.top = int16_t(8 * dialog.dialogRow);
     button.left = int16_t(2 * s + 2);
-    button.bottom = int16_t(8 * dialogRow + 22);
+    button.bottom = int16_t(8 * dialog.dialogRow + 22);
     button.right = int16_t(2 * e + 5);
     GAME_ASSERT(button.bottom >= button.top && button.right >= button.left);
   }
-  dialogRow = int16_t(dialogRow + 3);
+  dialog.dialogRow = int16_t(dialog.dialogRow + 3);
   drawText(lineA);
   drawText(lineB);
   drawText(lineC);
@@ -215,16 +218,16 @@ int16_t showDialogWith(Dialog d, const DialogArg* args, int count) {
   char message[kMessageCapacity];
   formatMessage(message, dialogMessage(n), args, count);
 
-  int16_t wasVisible = pointerVisible;
-  int16_t oldX = pointerX, oldY = pointerY;
-  Region oldClip = pointerClip;
+  int16_t wasVisible = pointer.pointerVisible;
+  int16_t oldX = pointer.pointerX, oldY = pointer.pointerY;
+  Region oldClip = pointer.pointerClip;
   hidePointer();
-  if (dialogSavesScreen == 1) swapScreen();
+  if (dialog.dialogSavesScreen == 1) swapScreen();
 
   setTextCursor(kFirstRow, 0);
-  dialogRow = kFirstRow;
+  dialog.dialogRow = kFirstRow;
   drawBoxLine(kDoubleTopLeft, kDoubleHorizontal, kDoubleTopRight);
-  ++dialogRow;
+  ++dialog.dialogRow;
 
   wrapMessage(message);
 
@@ -253,14 +256,14 @@ int16_t showDialogWith(Dialog d, const DialogArg* args, int count) {
 
   hidePointer();
   click();
-  if (dialogSavesScreen == 1) swapScreen();
+  if (dialog.dialogSavesScreen == 1) swapScreen();
   setPointerClip(oldClip);
   if (wasVisible) {
     showPointer(oldX, oldY);
   } else {
     // A hidden pointer keeps its place too, not the button row's.
-    pointerX = oldX;
-    pointerY = oldY;
+    pointer.pointerX = oldX;
+    pointer.pointerY = oldY;
   }
   setTextCursor(0, 0);
   waitTicks(kCloseWaitTicks);

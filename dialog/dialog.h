@@ -1,17 +1,18 @@
-// The dialog box, click regions, the pointer clip and the quantity chooser.
+// The dialog box, click regions and the quantity chooser.
 #pragma once
 
 #include <cstdint>
 
 #include "dialog/catalogue.h"
+#include "input/pointer.h"
 
-struct Region {
-  int16_t top, left, bottom, right;  // edges included, pointer coordinates
+struct DialogState {
+  int16_t dialogRow = 0;
+  // 1: a dialog saves the screen under it and restores it after the answer.
+  int16_t dialogSavesScreen = 1;
 };
 
-extern Region pointerClip;
-extern int16_t dialogRow;
-extern int16_t dialogSavesScreen;
+extern DialogState dialog;
 
 // showDialog<Dialog::name>(args...) is in the catalogue. The formatted message
 // is bounded; 500 characters or more is fatal.
@@ -19,8 +20,6 @@ void wrapMessage(const char* text);
 void drawMessageLine(const char* text);
 int16_t drawButtonRow(Region* rectangles, const char* rowText);
 
-void setPointerClip(const Region& region);
-int16_t pointInRegion(const Region& region);
 int16_t hitRegion(const Region* table, int16_t count);
 // The quantity chooser: showChooser shows the caller's chooser dialog (0, 34, 35
 // or 49) with the message arguments for the current quantity and returns the

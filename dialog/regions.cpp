@@ -1,9 +1,8 @@
-// Click regions, the pointer clip, the quantity chooser and the gold check that
-// the screens share.
+// Click regions, the quantity chooser and the gold check that the screens share.
 #include <cstdint>
 
+#include "core/state.h"
 #include "dialog/dialog.h"
-#include "flow/state.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 #include "platform/fatal.h"
@@ -11,32 +10,9 @@
 namespace {
 constexpr const char* kSourceName = "dialog";
 
-constexpr int16_t kClipTopMost = 180, kClipBottomMost = 188, kClipRightMost = 77;
 constexpr int16_t kChooserSteps[] = {-10, -1, 0, 1, 10};  // by the button answered
 constexpr int kChooserButtons = sizeof kChooserSteps / sizeof kChooserSteps[0];
-
-int16_t clampEdge(int16_t value, int16_t highest) {
-  if (value < 0) return 0;
-  return value > highest ? highest : value;
-}
 }  // namespace
-
-// The whole screen until a screen sets its own.
-Region pointerClip = {0, 0, kClipBottomMost, kClipRightMost};
-
-void setPointerClip(const Region& region) {
-  pointerClip.top = clampEdge(region.top, kClipTopMost);
-  pointerClip.left = clampEdge(region.left, kClipRightMost);
-  pointerClip.bottom = clampEdge(region.bottom, kClipBottomMost);
-  pointerClip.right = clampEdge(region.right, kClipRightMost);
-}
-
-int16_t pointInRegion(const Region& region) {
-  return region.left <= pointerX && pointerX <= region.right && region.top <= pointerY &&
-                 pointerY <= region.bottom
-             ? 1
-             : 0;
-}
 
 int16_t hitRegion(const Region* table, int16_t count) {
   for (int16_t i = 0; i < count; ++i) {
@@ -49,10 +25,10 @@ int16_t chooseQuantity(int16_t (*showChooser)(int16_t quantity)) {
   int16_t quantity = 0;
   // The pointer stays out of the saved screen, or the restore would bring back
   // a stale arrow that its save-under does not know.
-  int16_t wasVisible = pointerVisible;
-  int16_t oldX = pointerX, oldY = pointerY;
+  int16_t wasVisible = pointer.pointerVisible;
+  int16_t oldX = pointer.pointerX, oldY = pointer.pointerY;
   hidePointer();
-  dialogSavesScreen = 0;
+  dialog.dialogSavesScreen = 0;
   swapScreen();
   int16_t step = 0;
   do {
@@ -66,7 +42,7 @@ int16_t chooseQuantity(int16_t (*showChooser)(int16_t quantity)) {
     if (next > INT16_MAX) next = INT16_MAX;
     quantity = int16_t(next);
   } while (step != 0 && !quitFlag);
-  dialogSavesScreen = 1;
+  dialog.dialogSavesScreen = 1;
   swapScreen();
   if (wasVisible) showPointer(oldX, oldY);
   return quantity;

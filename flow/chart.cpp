@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/sound_cues.h"
+#include "core/state.h"
+#include "dialog/dialog.h"
 #include "dialog/texts.h"
-#include "flow/state.h"
 #include "flow/travel.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
+#include "sound/cues.h"
 
 const Region kChartRegions[kChartRegionCount] = {
     {6, 3, 24, 21},     // Azores
@@ -101,15 +102,15 @@ void drawStatusPanel() {
 void chooseDestination() {
   hidePointer();
   clearScreen(0);
-  loadPicture(pictureBuffer, "pak\\africa.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\africa.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   drawStatusPanel();
   showDialog<Dialog::chooseDestination>();
 
   setPointerClip(kChartClip);
   // From a multiple of 3 the keypad's sideways steps land on every port's column.
-  pointerX = int16_t(pointerX / kKeypadStepColumns * kKeypadStepColumns);
-  showPointer(pointerX, pointerY);
+  pointer.pointerX = int16_t(pointer.pointerX / kKeypadStepColumns * kKeypadStepColumns);
+  showPointer(pointer.pointerX, pointer.pointerY);
 
   for (;;) {
     int16_t place = pickPlace();

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dialog/dialog.h"
+#include "input/pointer.h"
 
 // The places on the chart, in place order: the islands are areas, each port a
 // strip one byte column wide (a multiple of 3, where the keypad's steps land).

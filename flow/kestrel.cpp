@@ -3,19 +3,20 @@
 // score screen and the another-voyage question.
 #include "flow/kestrel.h"
 
+#include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
 #include "flow/islands.h"
 #include "flow/scores.h"
 #include "flow/screenmode.h"
-#include "flow/state.h"
 #include "flow/travel.h"
+#include "flow/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
-#include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "platform/platform.h"
 #include "port/trader.h"
+#include "sound/timer.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ constexpr const char* kCreditLines[3] = {
 
 void showFullPicture(const char* path) {
   hidePointer();
-  loadPicture(pictureBuffer, path, kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, path, kPictureBufferSize);
   clearScreen(0);
-  showPicture(pictureBuffer);
+  showPicture(picdraw.pictureBuffer);
 }
 
 void showCaptainsLog() {

@@ -5,12 +5,13 @@
 
 #include <cstring>
 
+#include "core/program.h"
+#include "core/reset.h"
 #include "flow/kestrel.h"
-#include "flow/state.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
 
-uint8_t boxGlyphTable[kGlyphTableBytes];
+ScreenmodeState screenmode;
 
 namespace {
 
@@ -43,29 +44,24 @@ constexpr Glyph kBoxGlyphs[] = {
     {179, {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18}},
 };
 
-int16_t graphicsModeSet = 0;
-uint8_t startMode = 0;
-uint8_t startEquipment = 0;
-
-int16_t glyphInstallPending = 1;
-const uint8_t* previousGlyphs = nullptr;
+[[maybe_unused]] const bool registered = registerReset([] { screenmode = ScreenmodeState{}; });
 
 }  // namespace
 
 void switchScreenMode() {
-  if (graphicsModeSet) {
-    platform::setEquipmentByte(startEquipment);
-    platform::setVideoMode(startMode);
+  if (screenmode.graphicsModeSet) {
+    platform::setEquipmentByte(screenmode.startEquipment);
+    platform::setVideoMode(screenmode.startMode);
     switchGlyphTable();
     return;
   }
   quitFlag = 0;
   installBreakHook(onBreak);
   platform::atProgramExit(switchGlyphTable);
-  graphicsModeSet = 1;
-  startMode = platform::videoMode();
-  startEquipment = platform::equipmentByte();
-  platform::setEquipmentByte(uint8_t((startEquipment & kEquipmentVideoMask) | kEquipmentColour80));
+  screenmode.graphicsModeSet = 1;
+  screenmode.startMode = platform::videoMode();
+  screenmode.startEquipment = platform::equipmentByte();
+  platform::setEquipmentByte(uint8_t((screenmode.startEquipment & kEquipmentVideoMask) | kEquipmentColour80));
   platform::setVideoMode(kGraphicsMode);
   platform::setPalette(kColourPalette);
   platform::setBackground(kBlackBackground);
@@ -73,25 +69,17 @@ void switchScreenMode() {
 }
 
 void switchGlyphTable() {
-  if (!glyphInstallPending) {
+  if (!screenmode.glyphInstallPending) {
     // Also reached once more at exit, after the restore: setting the same
     // table again is harmless.
-    platform::setGlyphTable(previousGlyphs);
+    platform::setGlyphTable(screenmode.previousGlyphs);
     return;
   }
-  std::memset(boxGlyphTable, 0, sizeof boxGlyphTable);
-  for (const Glyph& glyph : kBoxGlyphs) std::memcpy(boxGlyphTable + (glyph.code - 128) * 8, glyph.rows, 8);
-  previousGlyphs = platform::glyphTable();
-  platform::setGlyphTable(boxGlyphTable);
-  glyphInstallPending = 0;
+  std::memset(screenmode.boxGlyphTable, 0, sizeof screenmode.boxGlyphTable);
+  for (const Glyph& glyph : kBoxGlyphs) std::memcpy(screenmode.boxGlyphTable + (glyph.code - 128) * 8, glyph.rows, 8);
+  screenmode.previousGlyphs = platform::glyphTable();
+  platform::setGlyphTable(screenmode.boxGlyphTable);
+  screenmode.glyphInstallPending = 0;
 }
 
 void installBreakHook(void (*callback)()) { platform::setBreakHandler(callback); }
-
-void resetScreenModeForTests() {
-  graphicsModeSet = 0;
-  startMode = 0;
-  startEquipment = 0;
-  glyphInstallPending = 1;
-  previousGlyphs = nullptr;
-}

@@ -14,8 +14,14 @@ void switchGlyphTable();
 // callback runs when Ctrl-Break or Ctrl-C is pressed.
 void installBreakHook(void (*callback)());
 
-// The installed table (filled on the first switchGlyphTable).
-extern uint8_t boxGlyphTable[kGlyphTableBytes];
+struct ScreenmodeState {
+  int16_t graphicsModeSet = 0;
+  uint8_t startMode = 0;       // the video mode found at start
+  uint8_t startEquipment = 0;  // the BIOS equipment byte found at start
+  int16_t glyphInstallPending = 1;
+  const uint8_t* previousGlyphs = nullptr;
+  // The installed table (filled on the first switchGlyphTable).
+  uint8_t boxGlyphTable[kGlyphTableBytes] = {};
+};
 
-// Tests: the screen-mode and glyph-table state as at program start.
-void resetScreenModeForTests();
+extern ScreenmodeState screenmode;

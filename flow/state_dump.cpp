@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "platform/fatal.h"
-#include "platform/headless.h"
 #include "port/market.h"
 #include "sound/timer.h"
 
 namespace {
 
-std::string dumpPath;
-std::vector<std::string> dumps;
+struct StateDumpState {
+  std::string dumpPath;            // empty: no dumps
+  std::vector<std::string> dumps;  // every dump so far, as the file holds them
+};
+StateDumpState stateDump;
+
+[[maybe_unused]] const bool registered = registerReset([] { stateDump = StateDumpState{}; });
 
 void addField(std::string& out, const char* name, long long value) {
   if (out.size() > 1) out += ", ";
@@ -48,8 +53,8 @@ std::string priceTableJson() {
   std::string out = "[";
   for (int row = 0; row < kPriceRows; ++row) {
     int8_t values[1 + kPortColumns];
-    values[0] = priceTable[row].multiplier;
-    for (int c = 0; c < kPortColumns; ++c) values[1 + c] = priceTable[row].value[c];
+    values[0] = market.priceTable[row].multiplier;
+    for (int c = 0; c < kPortColumns; ++c) values[1 + c] = market.priceTable[row].value[c];
     if (row) out += ", ";
     out += jsonArray(values, 1 + kPortColumns);
   }
@@ -60,36 +65,34 @@ std::string dickerLimitJson() {
   std::string out = "[";
   for (int row = 0; row < kPriceRows; ++row) {
     if (row) out += ", ";
-    out += jsonArray(dickerLimit[row], kPortColumns);
+    out += jsonArray(market.dickerLimit[row], kPortColumns);
   }
   return out + "]";
 }
 
 void writeDumps() {
-  std::string temporary = dumpPath + ".tmp";
+  std::string temporary = stateDump.dumpPath + ".tmp";
   FILE* file = std::fopen(temporary.c_str(), "w");
   if (!file) {
     std::fprintf(stderr, "cannot write %s\n", temporary.c_str());
     return;
   }
-  if (dumps.size() == 1) {
-    std::fprintf(file, "%s\n", dumps[0].c_str());
+  if (stateDump.dumps.size() == 1) {
+    std::fprintf(file, "%s\n", stateDump.dumps[0].c_str());
   } else {
     std::fprintf(file, "[\n");
-    for (size_t i = 0; i < dumps.size(); ++i) {
-      std::fprintf(file, "%s%s\n", dumps[i].c_str(), i + 1 < dumps.size() ? "," : "");
+    for (size_t i = 0; i < stateDump.dumps.size(); ++i) {
+      std::fprintf(file, "%s%s\n", stateDump.dumps[i].c_str(), i + 1 < stateDump.dumps.size() ? "," : "");
     }
     std::fprintf(file, "]\n");
   }
   bool written = std::fflush(file) == 0;
   written = std::fclose(file) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), dumpPath.c_str()) != 0) {
-    std::fprintf(stderr, "cannot write %s\n", dumpPath.c_str());
+  if (!written || std::rename(temporary.c_str(), stateDump.dumpPath.c_str()) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", stateDump.dumpPath.c_str());
     std::remove(temporary.c_str());
   }
 }
-
-void dumpCommand(const std::string&) { dumpState(); }
 
 }  // namespace
 
@@ -116,24 +119,23 @@ std::string stateJson() {
   addField(out, "gameStatus", v.gameStatus);
   addField(out, "ransomSunk", v.ransomSunk);
   addField(out, "quitFlag", quitFlag);
-  addField(out, "clockTicks", clockTicks);
+  addField(out, "clockTicks", timer.clockTicks);
   addRaw(out, "priceTable", priceTableJson());
   addRaw(out, "dickerLimit", dickerLimitJson());
-  addField(out, "lastRumour", lastRumour);
+  addField(out, "lastRumour", market.lastRumour);
   addField(out, "randState", randomState());
   addField(out, "lastSeed", lastRandomSeed());
   return out + "}";
 }
 
 void dumpState() {
-  if (dumpPath.empty()) return;
-  dumps.push_back(stateJson());
+  if (stateDump.dumpPath.empty()) return;
+  stateDump.dumps.push_back(stateJson());
   writeDumps();
 }
 
 void enableStateDump(const char* path) {
-  dumpPath = path ? path : "";
-  dumps.clear();
-  platform::headless::addScriptCommand("dump", dumpCommand);
+  stateDump.dumpPath = path ? path : "";
+  stateDump.dumps.clear();
   platform::atProgramExit(dumpState);
 }

@@ -3,8 +3,9 @@
 
 #include <string>
 
-// Makes the script command `dump` and the program's end write the state to
-// path: one JSON object, or an array of them, in order, once there are several.
+// Makes dumpState and the program's end write the state to path: one JSON
+// object, or an array of them, in order, once there are several. (The
+// program's start gives headless scripts their `dump` command.)
 void enableStateDump(const char* path);
 
 // The state now as one JSON object (every voyage field by name, the flags, the

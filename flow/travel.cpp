@@ -6,18 +6,24 @@
 #include <cstdio>
 
 #include "battle/battle.h"
-#include "battle/sound_cues.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "dialog/dialog.h"
 #include "flow/chart.h"
-#include "flow/state.h"
+#include "flow/voyage.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 #include "platform/fatal.h"
 #include "port/market.h"
+#include "sound/cues.h"
 
 static constexpr const char* kSourceName = "travel";
 
 TravelState travel = {seaBattle};
+
+namespace {
+[[maybe_unused]] const bool registered = registerReset([] { travel = TravelState{seaBattle}; });
+}
 
 const Region kBootyRegions[kBootyRegionCount] = {
     {0, 41, 92, 77},    // the enemy's log
@@ -55,9 +61,9 @@ int16_t chooseBooty() {
   hidePointer();
   setPointerClip(kBootyClip);
   clearScreen(0);
-  loadPicture(pictureBuffer, "pak\\booty.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
-  showPointer(pointerX, pointerY);
+  loadPicture(picdraw.pictureBuffer, "pak\\booty.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
+  showPointer(pointer.pointerX, pointer.pointerY);
   int16_t choice = -1;
   for (;;) {
     pollPointer(1, 1);
@@ -130,5 +136,3 @@ void voyageStep() {
   takeBooty();
   travel.playPassage(kQuietPassage);  // the rest of the leg
 }
-
-void resetTravelForTests() { travel = {seaBattle}; }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dialog/dialog.h"
+#include "input/pointer.h"
 
 // The battle kinds a passage is played as.
 constexpr int16_t kEncounterBattle = 57;  // an enemy ship comes
@@ -32,5 +32,3 @@ int16_t encounterLikely();
 // Lets the days of the passage pass and feeds the crew; a crew that runs out of
 // food perishes, which raises quitFlag.
 void chargePassage();
-// Tests: the battle back in place of any stand-in.
-void resetTravelForTests();

@@ -1,16 +1,12 @@
-// The game state of the run, the random generator, and the set-up of a new
-// voyage and the passing of days.
-#include "flow/state.h"
+// The set-up of a new voyage and the passing of days.
+#include "flow/voyage.h"
 
+#include "core/state.h"
 #include "flow/screenmode.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "port/market.h"
 #include "sound/timer.h"
-
-VoyageState voyage = {};
-volatile int16_t quitFlag = 0;
-int16_t hardwareReady = 0;
 
 namespace {
 
@@ -20,30 +16,12 @@ constexpr int16_t kDriftEvery = 10;  // days
 constexpr int16_t kNewsBase = 800;
 constexpr int16_t kNewsSpread = 400;
 
-uint32_t randState = 1;
-uint32_t lastSeed = 1;
-
 }  // namespace
-
-void seedRandom(uint32_t seed) {
-  randState = seed;
-  lastSeed = seed;
-}
-
-int16_t randomDraw() {
-  randState = randState * 214013u + 2531011u;
-  return int16_t((randState >> 16) & 0x7FFF);
-}
-
-int16_t randomBelow(int16_t n) { return int16_t(randomDraw() % n); }
-
-uint32_t randomState() { return randState; }
-uint32_t lastRandomSeed() { return lastSeed; }
 
 void newVoyage() {
   installTicker();
-  pointerX = 0;
-  pointerY = 0;
+  pointer.pointerX = 0;
+  pointer.pointerY = 0;
   seedRandom(uint16_t(readClock() + kSeedOffset));
 
   if (hardwareReady == 0) {

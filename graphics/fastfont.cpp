@@ -5,31 +5,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/reset.h"
+#include "graphics/screen.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
 
 static constexpr const char* kSourceName = "fastfont";
 
+FastfontState fastfont;
+
 namespace {
 
-constexpr int kFontBytes = 4096;
 constexpr int kGlyphBytes = 16;
 constexpr int kRows = 25;
 constexpr int kColumns = 40;
-constexpr int kBankOffset = 8192;
-constexpr int kLineBytes = 80;
 
-// Each glyph row is the two screen bytes of that row, ready to copy.
-uint8_t fastFont[kFontBytes];
-bool fastFontLoaded = false;
+[[maybe_unused]] const bool registered = registerReset([] { fastfont = FastfontState{}; });
 
 void loadFastFont() {
   FILE* file = platform::openDataFile("pak\\fastfont.fnt", "rb");
   if (!file) GAME_BUGOUT();
   errno = 0;
-  if (std::fread(fastFont, kFontBytes, 1, file) != 1) GAME_BUGOUT();
+  if (std::fread(fastfont.fastFont, kFastFontBytes, 1, file) != 1) GAME_BUGOUT();
   std::fclose(file);
-  fastFontLoaded = true;
+  fastfont.fastFontLoaded = true;
 }
 
 }  // namespace
@@ -42,13 +41,12 @@ void getTextCursor(int16_t* row, int16_t* column) {
 }
 
 void drawFastGlyph(uint8_t code, int16_t row, int16_t column) {
-  if (!fastFontLoaded) loadFastFont();
+  if (!fastfont.fastFontLoaded) loadFastFont();
   // Callers keep text on the 40 x 25 grid; a cell off it is not drawn.
   if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
-  const uint8_t* glyph = fastFont + code * kGlyphBytes;
-  int offset = row * 320 + column * 2;
+  const uint8_t* glyph = fastfont.fastFont + code * kGlyphBytes;
   for (int r = 0; r < 8; ++r) {
-    uint8_t* target = platform::screen + (r & 1) * kBankOffset + offset + (r >> 1) * kLineBytes;
+    uint8_t* target = platform::screen + screenOffset(8 * row + r, 2 * column);
     target[0] = glyph[2 * r];
     target[1] = glyph[2 * r + 1];
   }
@@ -69,5 +67,3 @@ void drawText(const char* text) {
   }
   setTextCursor(row >= 24 ? row : int16_t(row + 1), 0);
 }
-
-void forgetFastFontForTests() { fastFontLoaded = false; }

@@ -3,10 +3,17 @@
 
 #include <cstdint>
 
+constexpr int kFastFontBytes = 4096;
+
+struct FastfontState {
+  // Each glyph row is the two screen bytes of that row, ready to copy.
+  uint8_t fastFont[kFastFontBytes] = {};
+  bool fastFontLoaded = false;  // the file is read on the first glyph
+};
+
+extern FastfontState fastfont;
+
 void setTextCursor(int16_t row, int16_t column);
 void getTextCursor(int16_t* row, int16_t* column);
 void drawFastGlyph(uint8_t code, int16_t row, int16_t column);
 void drawText(const char* text);
-
-// Tests: make the next glyph load the font file again.
-void forgetFastFontForTests();

@@ -6,33 +6,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/reset.h"
+#include "graphics/screen.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
 
 static constexpr const char* kSourceName = "picdraw";
 
-uint8_t pictureBuffer[kPictureBufferSize];
+PicdrawState picdraw;
 
 namespace {
 
-constexpr int kBankOffset = 8192;
-constexpr int kLineBytes = 80;
 constexpr int kHeaderBytes = 16;
 constexpr int kFilePrefixBytes = 7;
-
-// Picture cache: each entry is one block laid out as the name (30 bytes,
-// zero-terminated), the 16-bit length n, then the n bytes of picture data.
-constexpr int kCacheCapacity = 100;
 constexpr int kCacheNameBytes = 30;
 constexpr int kCacheDataOffset = kCacheNameBytes + 2;
-uint8_t* pictureCache[kCacheCapacity];
-int cacheCount = 0;
-bool cachingOff = false;
 
-uint8_t screenSave[platform::kScreenBytes];
-bool screenSaved = false;
-
-uint16_t readWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+[[maybe_unused]] const bool registered = registerReset([] {
+  for (int i = 0; i < picdraw.cacheCount; ++i) std::free(picdraw.pictureCache[i]);
+  picdraw = PicdrawState{};
+});
 
 bool sameNameIgnoringCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -49,10 +42,10 @@ uint16_t cachedLength(const uint8_t* entry) { return readWord(entry + kCacheName
 void addToCache(const char* name, const uint8_t* data, int length) {
   // The game shows 17 pictures; past the table's end a picture simply stays
   // uncached rather than overrunning it.
-  if (cachingOff || cacheCount >= kCacheCapacity) return;
+  if (picdraw.cachingOff || picdraw.cacheCount >= kCacheCapacity) return;
   uint8_t* block = static_cast<uint8_t*>(std::malloc(size_t(length) + kCacheDataOffset + 2));
   if (!block) {
-    cachingOff = true;
+    picdraw.cachingOff = true;
     return;
   }
   GAME_ASSERT(std::strlen(name) < size_t(kCacheNameBytes));
@@ -61,7 +54,7 @@ void addToCache(const char* name, const uint8_t* data, int length) {
   block[kCacheNameBytes] = uint8_t(length);
   block[kCacheNameBytes + 1] = uint8_t(length >> 8);
   std::memcpy(block + kCacheDataOffset, data, size_t(length));
-  pictureCache[cacheCount++] = block;
+  picdraw.pictureCache[picdraw.cacheCount++] = block;
 }
 
 // A picture is damaged when its header is incomplete or its end mark lies past
@@ -103,10 +96,10 @@ struct Unpacker {
       w += kLineBytes - width;
       room = width;
       if (!oddBank && w >= last) {
-        w = start + kBankOffset;
+        w = start + kScreenOddBank;
         oddBank = true;
       }
-      if (oddBank && w >= last + kBankOffset) {
+      if (oddBank && w >= last + kScreenOddBank) {
         full = true;
         return;
       }
@@ -130,9 +123,9 @@ struct Unpacker {
 void loadPicture(uint8_t* buffer, const char* path, int capacity) {
   const char* name = path[0] == '.' && path[1] ? path + 2 : path;
   GAME_ASSERT(capacity > 0);
-  GAME_ASSERT(cacheCount <= kCacheCapacity);
-  for (int i = 0; i < cacheCount; ++i) {
-    const uint8_t* entry = pictureCache[i];
+  GAME_ASSERT(picdraw.cacheCount <= kCacheCapacity);
+  for (int i = 0; i < picdraw.cacheCount; ++i) {
+    const uint8_t* entry = picdraw.pictureCache[i];
     if (!sameNameIgnoringCase(reinterpret_cast<const char*>(entry), name)) continue;
     uint16_t length = cachedLength(entry);
     GAME_ASSERT(length < kPictureBufferSize && length <= capacity);
@@ -193,41 +186,34 @@ void showPicture(const uint8_t* buffer, int size) {
 void clearScreen(uint8_t value) { std::memset(platform::screen, value, platform::kScreenBytes); }
 
 void swapScreen() {
-  if (!screenSaved) {
-    std::memcpy(screenSave, platform::screen, platform::kScreenBytes);
-    screenSaved = true;
+  if (!picdraw.screenSaved) {
+    std::memcpy(picdraw.screenSave, platform::screen, platform::kScreenBytes);
+    picdraw.screenSaved = true;
   } else {
-    std::memcpy(platform::screen, screenSave, platform::kScreenBytes);
-    screenSaved = false;
+    std::memcpy(platform::screen, picdraw.screenSave, platform::kScreenBytes);
+    picdraw.screenSaved = false;
   }
 }
 
 namespace {
-// Screen lines 110-165: bank lines 55-82 of each bank, one run of bytes per bank.
-constexpr int kBandStart = 55 * kLineBytes;
+// Screen lines 110-165: one run of 28 bank lines in each bank.
+constexpr int kBandTop = 110;
 constexpr int kBandBytes = 28 * kLineBytes;
 constexpr int kBandShift = 2;
+
+uint8_t* bandOfBank(int bank) { return platform::screen + screenOffset(kBandTop + bank, 0); }
 }  // namespace
 
 void scrollBandLeft() {
   for (int bank = 0; bank < 2; ++bank) {
-    uint8_t* band = platform::screen + bank * kBankOffset + kBandStart;
+    uint8_t* band = bandOfBank(bank);
     std::memmove(band, band + kBandShift, kBandBytes - kBandShift);
   }
 }
 
 void scrollBandRight() {
   for (int bank = 0; bank < 2; ++bank) {
-    uint8_t* band = platform::screen + bank * kBankOffset + kBandStart;
+    uint8_t* band = bandOfBank(bank);
     std::memmove(band + kBandShift, band, kBandBytes - kBandShift);
   }
 }
-
-void forgetPicturesForTests() {
-  for (int i = 0; i < cacheCount; ++i) std::free(pictureCache[i]);
-  cacheCount = 0;
-  cachingOff = false;
-  screenSaved = false;
-}
-
-int pictureCacheEntries() { return cacheCount; }

@@ -1,4 +1,4 @@
-// Sprite files and sprite drawing, and the tick wait.
+// Sprite files and sprite drawing.
 //
 // Sprite operations share pictureBuffer and the sprite records and are not
 // re-entrant. The battle's tick draws sprites from inside platform::pump(), and
@@ -6,50 +6,36 @@
 #include "graphics/sprites.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "flow/state.h"
+#include "core/reset.h"
 #include "graphics/picdraw.h"
+#include "graphics/screen.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
-#include "sound/timer.h"
 
 static constexpr const char* kSourceName = "sprites";
 
-Sprite* shipSprites[3][2][3];
-Sprite* flameSprite;
-Sprite* goodDeckSprite;
-Sprite* badDeckSprite;
-Sprite* ballSprites[4];
+SpritesState sprites;
 
 namespace {
 
-constexpr int kLineBytes = 80;
-constexpr int kScreenOddBank = 8192;
 constexpr int kBufferOddBank = kPictureBufferSize / 2;
 // Save-under sprites never refresh or show the last two screen lines.
 constexpr int kComposeBottom = 198;
 constexpr int kHeaderBytes = 28;
 constexpr int kMaxPlaneBytes = 16000;
 
-bool spritesLoaded = false;
-
-// The host has no small fixed heap; the check that guards one always passes.
-long heapBytesLeft() { return LONG_MAX; }
-
-void checkHeap() { GAME_ASSERT(heapBytesLeft() > 10); }
-
 void* allocateOrBugout(size_t bytes) {
   void* block = std::malloc(bytes);
   if (!block) GAME_BUGOUT();
-  checkHeap();
   return block;
 }
 
-int16_t readWord(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+// The header's fields are signed 16-bit words.
+int16_t readField(const uint8_t* bytes) { return int16_t(readWord(bytes)); }
 
 // Pixels p0 p1 p2 p3 become p3 p2 p1 p0.
 uint8_t reversePixels(uint8_t b) {
@@ -104,7 +90,8 @@ Rect composeUnder(Sprite* sprite, int x, int y) {
     const uint8_t* saved = sprite->saveArea;
     for (int bank = 0; bank < 2; ++bank) {
       for (int line = 0; line < sprite->lastHeight / 2; ++line) {
-        uint8_t* target = pictureBuffer + bank * kBufferOddBank + (sprite->lastY / 2 + line) * kLineBytes + sprite->lastX;
+        uint8_t* target =
+            picdraw.pictureBuffer + bankedOffset(sprite->lastY + 2 * line + bank, sprite->lastX, kBufferOddBank);
         std::memcpy(target, saved, size_t(sprite->lastWidth));
         saved += sprite->lastWidth;
       }
@@ -121,8 +108,8 @@ Rect composeUnder(Sprite* sprite, int x, int y) {
       bool lineOutside = screenLine < oldTop || screenLine >= oldBottom;
       for (int column = left; column < right; ++column) {
         if (lineOutside || column < oldLeft || column >= oldRight) {
-          pictureBuffer[bank * kBufferOddBank + (line >> 1) * kLineBytes + column] =
-              platform::screen[bank * kScreenOddBank + (line >> 1) * kLineBytes + column];
+          picdraw.pictureBuffer[bankedOffset(line + bank, column, kBufferOddBank)] =
+              platform::screen[screenOffset(line + bank, column)];
         }
       }
     }
@@ -136,11 +123,10 @@ void copyRectToScreen(const Rect& r) {
   int bytes = r.right - r.left;
   if (lines <= 0 || bytes <= 0) return;
   for (int bank = 0; bank < 2; ++bank) {
-    int start = (r.top / 2) * kLineBytes + r.left;
     for (int line = 0; line < lines; ++line) {
-      int offset = start + line * kLineBytes;
-      std::memcpy(platform::screen + bank * kScreenOddBank + offset, pictureBuffer + bank * kBufferOddBank + offset,
-                  size_t(bytes));
+      int screenLine = r.top + 2 * line + bank;
+      std::memcpy(platform::screen + screenOffset(screenLine, r.left),
+                  picdraw.pictureBuffer + bankedOffset(screenLine, r.left, kBufferOddBank), size_t(bytes));
     }
   }
 }
@@ -164,11 +150,11 @@ void drawSpriteClipped(Sprite* sprite, int x, int y, int firstCol, int lastCol, 
   GAME_ASSERT(0 <= firstRow && firstRow <= lastRow && lastRow < sprite->height);
 
   int source = firstCol + (firstRow / 2) * width;
-  uint8_t* base = sprite->saveUnder ? pictureBuffer : platform::screen;
+  uint8_t* base = sprite->saveUnder ? picdraw.pictureBuffer : platform::screen;
   const int oddBank = sprite->saveUnder ? kBufferOddBank : kScreenOddBank;
   uint8_t* saved = sprite->saveArea;
   for (int bank = 0; bank < 2; ++bank) {
-    uint8_t* target = base + bank * oddBank + (y / 2) * kLineBytes + x;
+    uint8_t* target = base + bankedOffset(y + bank, x, oddBank);
     for (int line = 0; line < rows / 2; ++line) {
       if (sprite->saveUnder) {
         std::memcpy(saved, target, size_t(cols));
@@ -203,6 +189,17 @@ void freeSprite(Sprite*& sprite) {
   sprite = nullptr;
 }
 
+[[maybe_unused]] const bool registered = registerReset([] {
+  for (auto& table : sprites.shipSprites)
+    for (auto& side : table)
+      for (Sprite*& sprite : side) freeSprite(sprite);
+  freeSprite(sprites.flameSprite);
+  freeSprite(sprites.goodDeckSprite);
+  freeSprite(sprites.badDeckSprite);
+  for (Sprite*& sprite : sprites.ballSprites) freeSprite(sprite);
+  sprites = SpritesState{};
+});
+
 }  // namespace
 
 Sprite* loadSprite(const char* path) {
@@ -213,11 +210,11 @@ Sprite* loadSprite(const char* path) {
   uint8_t header[kHeaderBytes];
   errno = 0;
   if (std::fread(header, kHeaderBytes, 1, file) != 1) GAME_BUGOUT();
-  sprite->kind = readWord(header + 0);
-  sprite->saveUnder = readWord(header + 2);
-  sprite->height = readWord(header + 6);
-  sprite->width = readWord(header + 8);
-  sprite->size = readWord(header + 12);
+  sprite->kind = readField(header + 0);
+  sprite->saveUnder = readField(header + 2);
+  sprite->height = readField(header + 6);
+  sprite->width = readField(header + 8);
+  sprite->size = readField(header + 12);
   GAME_ASSERT(sprite->size > 0 && sprite->size < kMaxPlaneBytes);
   // Drawing and mirroring walk the planes line by line: a header whose size is
   // not its width times its height would take them outside the planes.
@@ -288,46 +285,26 @@ void hideSprite(Sprite* sprite) {
 }
 
 void loadAllSprites() {
-  if (spritesLoaded) return;
-  spritesLoaded = true;
+  if (sprites.spritesLoaded) return;
+  sprites.spritesLoaded = true;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       char name[32];
       shipSpriteName(name, sizeof name, i, j);
-      shipSprites[i][0][j] = loadSprite(name);
-      shipSprites[i][1][j] = mirrorSprite(shipSprites[i][0][j]);
+      sprites.shipSprites[i][0][j] = loadSprite(name);
+      sprites.shipSprites[i][1][j] = mirrorSprite(sprites.shipSprites[i][0][j]);
     }
   }
-  flameSprite = loadSprite("pak\\flame.spr");
-  flameSprite->keepSaveArea = 1;
-  flameSprite->saveArea = static_cast<uint8_t*>(allocateOrBugout(size_t(flameSprite->size)));
-  flameSprite->drawn = 0;
+  sprites.flameSprite = loadSprite("pak\\flame.spr");
+  sprites.flameSprite->keepSaveArea = 1;
+  sprites.flameSprite->saveArea = static_cast<uint8_t*>(allocateOrBugout(size_t(sprites.flameSprite->size)));
+  sprites.flameSprite->drawn = 0;
 
-  goodDeckSprite = loadSprite("pak\\goodeck.spr");
-  badDeckSprite = loadSprite("pak\\badeck.spr");
-  GAME_ASSERT(!goodDeckSprite->saveUnder && !badDeckSprite->saveUnder);
-  GAME_ASSERT(goodDeckSprite->kind != 0 && badDeckSprite->kind != 0);
+  sprites.goodDeckSprite = loadSprite("pak\\goodeck.spr");
+  sprites.badDeckSprite = loadSprite("pak\\badeck.spr");
+  GAME_ASSERT(!sprites.goodDeckSprite->saveUnder && !sprites.badDeckSprite->saveUnder);
+  GAME_ASSERT(sprites.goodDeckSprite->kind != 0 && sprites.badDeckSprite->kind != 0);
 
   static const char* const kBallNames[4] = {"pak\\ball0.spr", "pak\\ball1.spr", "pak\\ball2.spr", "pak\\ball3.spr"};
-  for (int i = 0; i < 4; ++i) ballSprites[i] = loadSprite(kBallNames[i]);
-}
-
-void waitTicks(int16_t n) {
-  GAME_ASSERT(clockIsValid());
-  const int32_t until = int32_t(readClock() + uint32_t(int32_t(n)));
-  while (int32_t(readClock()) < until && !quitFlag) {
-    platform::dosKeyWaiting();
-    platform::pump();
-  }
-}
-
-void forgetSpritesForTests() {
-  for (auto& table : shipSprites)
-    for (auto& side : table)
-      for (Sprite*& sprite : side) freeSprite(sprite);
-  freeSprite(flameSprite);
-  freeSprite(goodDeckSprite);
-  freeSprite(badDeckSprite);
-  for (Sprite*& sprite : ballSprites) freeSprite(sprite);
-  spritesLoaded = false;
+  for (int i = 0; i < 4; ++i) sprites.ballSprites[i] = loadSprite(kBallNames[i]);
 }

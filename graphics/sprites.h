@@ -1,4 +1,4 @@
-// Sprite files and sprite drawing, and the tick wait.
+// Sprite files and sprite drawing.
 #pragma once
 
 #include <cstdint>
@@ -24,18 +24,20 @@ struct Rect {
   int16_t top, left, bottom, right;  // bottom and right exclusive
 };
 
-extern Sprite* shipSprites[3][2][3];
-extern Sprite* flameSprite;
-extern Sprite* goodDeckSprite;
-extern Sprite* badDeckSprite;
-extern Sprite* ballSprites[4];
+// The game's sprites, loaded once by loadAllSprites and kept for the run.
+struct SpritesState {
+  Sprite* shipSprites[3][2][3] = {};  // [distance][0 as drawn, 1 mirrored][stage]
+  Sprite* flameSprite = nullptr;
+  Sprite* goodDeckSprite = nullptr;
+  Sprite* badDeckSprite = nullptr;
+  Sprite* ballSprites[4] = {};
+  bool spritesLoaded = false;
+};
+
+extern SpritesState sprites;
 
 Sprite* loadSprite(const char* path);
 Sprite* mirrorSprite(const Sprite* sprite);
 void drawSprite(Sprite* sprite, int16_t x, int16_t y);
 void hideSprite(Sprite* sprite);
 void loadAllSprites();
-void waitTicks(int16_t n);
-
-// Tests: release the game's sprites and allow loadAllSprites to run again.
-void forgetSpritesForTests();

@@ -5,47 +5,53 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/reset.h"
+#include "graphics/screen.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
 
 static constexpr const char* kSourceName = "status";
 
-// The glyph of each cell, row by row; the code drawn is the byte AND 0x7F.
-uint8_t panelLayout[80] = {
-    46, 255, 254, 98,  98,  254, 255, 154, 155, 209, 98,  98,  210, 158, 159, 46,  46,  46,  46,  46,
-    46, 46,  46,  46,  46,  46,  46,  156, 157, 209, 255, 255, 210, 160, 161, 99,  100, 101, 102, 103,
-    46, 192, 193, 66,  195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 192, 193,
-    46, 192, 193, 19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  192, 193,
+namespace {
+
+constexpr StatusState kStatusAtStart = {
+    {
+        46, 255, 254, 98,  98,  254, 255, 154, 155, 209, 98,  98,  210, 158, 159, 46,  46,  46,  46,  46,
+        46, 46,  46,  46,  46,  46,  46,  156, 157, 209, 255, 255, 210, 160, 161, 99,  100, 101, 102, 103,
+        46, 192, 193, 66,  195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 192, 193,
+        46, 192, 193, 19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  19,  192, 193,
+    },
+    {},
+    false,
 };
+
+}  // namespace
+
+StatusState status = kStatusAtStart;
 
 namespace {
 
-constexpr int kFontBytes = 1024;
+[[maybe_unused]] const bool registered = registerReset([] { status = kStatusAtStart; });
+
 constexpr int kGlyphCount = 128;
 constexpr int kFramedGlyph = 19;
 constexpr int kPanelTop = 168;
-constexpr int kBankOffset = 8192;
-constexpr int kBankBytes = 8192;
-constexpr int kLineBytes = 80;
 
 constexpr uint8_t kColour0 = 0x00, kColour1 = 0x55, kColour2 = 0xAA, kColour3 = 0xFF;
 constexpr uint8_t kZeroGlyph = 34;
-
-uint8_t panelFont[kFontBytes];
-bool panelFontLoaded = false;
 
 void loadPanelFont() {
   FILE* file = platform::openDataFile("pak\\fonts.fnt", "rb");
   if (!file) GAME_BUGOUT();
   errno = 0;
-  if (std::fread(panelFont, kFontBytes, 1, file) != 1) GAME_BUGOUT();
+  if (std::fread(status.panelFont, kPanelFontBytes, 1, file) != 1) GAME_BUGOUT();
   std::fclose(file);
   // The gun cells get a frame on the top, right and bottom edges.
-  uint8_t* glyph = panelFont + kFramedGlyph * 8;
+  uint8_t* glyph = status.panelFont + kFramedGlyph * 8;
   for (int r = 0; r < 8; ++r) glyph[r] |= 0x01;
   glyph[0] = 0xFF;
   glyph[7] = 0xFF;
-  panelFontLoaded = true;
+  status.panelFontLoaded = true;
 }
 
 void drawCell(uint8_t glyph, int row, int cell, uint8_t foreground, uint8_t background) {
@@ -87,19 +93,21 @@ void panelColours(int row, int cell, uint8_t* foreground, uint8_t* background) {
 
 void drawPanelGlyph(uint8_t glyph, int16_t byteColumn, int16_t line, uint8_t foreground, uint8_t background) {
   GAME_ASSERT(glyph < kGlyphCount);
-  if (!panelFontLoaded) loadPanelFont();
-  const uint8_t* rows = panelFont + glyph * 8;
+  if (!status.panelFontLoaded) loadPanelFont();
+  const uint8_t* rows = status.panelFont + glyph * 8;
   for (int r = 0; r < 8; ++r) {
     uint32_t value = 0;
     for (int bit = 7; bit >= 0; --bit) {
       uint8_t colour = (rows[r] >> bit) & 1 ? foreground : background;
       value = value << 4 | (colour & 0x0F);
     }
-    int offset = (line >> 1) * kLineBytes + byteColumn + (r >> 1) * kLineBytes;
+    // The cell's rows start on the even line of line's pair.
+    int screenLine = (line >> 1) * 2 + r;
     for (int i = 0; i < 4; ++i) {
       // A cell placed off the screen loses the bytes that fall outside its bank.
-      if (offset + i < 0 || offset + i >= kBankBytes) continue;
-      platform::screen[(r & 1) * kBankOffset + offset + i] = uint8_t(value >> (24 - 8 * i));
+      int inBank = offsetInBank(screenLine, byteColumn + i);
+      if (inBank < 0 || inBank >= kScreenOddBank) continue;
+      platform::screen[screenOffset(screenLine, byteColumn + i)] = uint8_t(value >> (24 - 8 * i));
     }
   }
 }
@@ -109,7 +117,7 @@ void drawPanel() {
     for (int cell = 0; cell < 20; ++cell) {
       uint8_t foreground, background;
       panelColours(row, cell, &foreground, &background);
-      drawCell(panelLayout[20 * row + cell] & 0x7F, row, cell, foreground, background);
+      drawCell(status.panelLayout[20 * row + cell] & 0x7F, row, cell, foreground, background);
     }
   }
 }
@@ -145,5 +153,3 @@ void drawBattleKindWord(int16_t first) {
   GAME_ASSERT(first == 20 || first == 40 || first == 57);
   for (int i = 0; i < 6; ++i) drawCell(uint8_t(first + i), 1, 1 + i, kColour3, kColour0);
 }
-
-void forgetPanelFontForTests() { panelFontLoaded = false; }

@@ -5,19 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialog/dialog.h"
-#include "flow/state.h"
+#include "core/program.h"
+#include "core/reset.h"
 #include "graphics/fastfont.h"
+#include "graphics/screen.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "sound/cues.h"
 #include "sound/timer.h"
+
+PointerState pointer;
 
 namespace {
 constexpr const char* kSourceName = "pointer";
 
-constexpr int kArrowRows = 12;
-constexpr int kArrowBytes = 3;
-constexpr int kOddBank = 8192;
+[[maybe_unused]] const bool registered = registerReset([] { pointer = PointerState{}; });
 
 // Each screen byte under the arrow becomes (screen | or) & ~and.
 constexpr uint8_t kArrowOr[kArrowRows][kArrowBytes] = {
@@ -29,8 +31,6 @@ constexpr uint8_t kArrowAnd[kArrowRows][kArrowBytes] = {
     {0x06, 0x60, 0x00}, {0x03, 0x0C, 0x00}, {0x00, 0xC3, 0xF8}, {0x00, 0x3F, 0xC0},
     {0x00, 0x3F, 0xC0}, {0x00, 0xF0, 0xF0}, {0x00, 0xC0, 0x00}, {0x00, 0x00, 0x00}};
 
-uint8_t saveUnder[kArrowRows][kArrowBytes];
-
 constexpr int kMouseDivisor = 20;
 constexpr int kStepColumns = 3;
 constexpr int kStepLines = 6;
@@ -39,11 +39,9 @@ constexpr uint8_t kNumLockBit = 0x20;
 constexpr uint8_t kButtonBits = 0xF0;  // game port buttons, 0 = pressed
 constexpr int kLineCapacity = 80;
 
-// Screen memory offset of arrow row k at the current position.
-int arrowRowOffset(int k) {
-  int offset = (pointerY / 2 + k / 2) * 80 + pointerX;
-  return (k & 1) ? offset + kOddBank : offset;
-}
+// Screen memory offset of arrow row k at the current position: the arrow's
+// first row is the even line of pointerY's pair.
+int arrowRowOffset(int k) { return screenOffset(pointer.pointerY / 2 * 2 + k, pointer.pointerX); }
 
 // A pointer position never leaves the screen, whatever the clip held.
 bool rowOnScreen(int offset) { return offset >= 0 && offset + kArrowBytes <= platform::kScreenBytes; }
@@ -59,29 +57,26 @@ bool clockIsPast(uint32_t now, uint32_t deadline) { return int32_t(now - deadlin
 // ---------------------------------------------------------------------------
 // Console input of the menu and the joystick question.
 
-bool readNumber(int* number) {
+// One typed line read with a scanf format of one conversion; false when the
+// line does not hold it.
+template <typename T>
+bool readAnswer(const char* format, T* answer) {
   char line[kLineCapacity];
   platform::consoleReadLine(line, sizeof line);
-  return std::sscanf(line, "%d", number) == 1;
-}
-
-bool readWord(char* word) {
-  char line[kLineCapacity];
-  platform::consoleReadLine(line, sizeof line);
-  return std::sscanf(line, "%79s", word) == 1;
+  return std::sscanf(line, format, answer) == 1;
 }
 
 // ---------------------------------------------------------------------------
 // The joystick.
 
 void readJoystick(uint16_t delay) {
-  if (delay != 0) sampleDelay = int16_t(delay);
-  platform::GamePortReading reading = platform::readGamePort(uint16_t(sampleDelay));
-  joystickState.axisAX = reading.axis[0];
-  joystickState.axisAY = reading.axis[1];
-  joystickState.axisBX = reading.axis[2];
-  joystickState.axisBY = reading.axis[3];
-  joystickState.portByte = reading.portByte;
+  if (delay != 0) pointer.sampleDelay = int16_t(delay);
+  platform::GamePortReading reading = platform::readGamePort(uint16_t(pointer.sampleDelay));
+  pointer.joystickState.axisAX = reading.axis[0];
+  pointer.joystickState.axisAY = reading.axis[1];
+  pointer.joystickState.axisBX = reading.axis[2];
+  pointer.joystickState.axisBY = reading.axis[3];
+  pointer.joystickState.portByte = reading.portByte;
 }
 
 int16_t calibrateJoystick() {
@@ -90,7 +85,7 @@ int16_t calibrateJoystick() {
   uint32_t found = 0;
   for (uint32_t d = 1; d <= 65534; ++d) {
     readJoystick(uint16_t(d));
-    if (joystickState.axisAX < 125 && joystickState.axisAY < 125) {
+    if (pointer.joystickState.axisAX < 125 && pointer.joystickState.axisAY < 125) {
       found = d;
       break;
     }
@@ -99,13 +94,13 @@ int16_t calibrateJoystick() {
     platform::consoleWrite("\nJoystick #1 is not responding!\n");
     return 0;
   }
-  joystickState.centreX = joystickState.axisAX;
-  joystickState.centreY = joystickState.axisAY;
-  joystickState.deadZone = int16_t(joystickState.centreX / 5);
-  if (joystickState.deadZone == 0) return 0;
+  pointer.joystickState.centreX = pointer.joystickState.axisAX;
+  pointer.joystickState.centreY = pointer.joystickState.axisAY;
+  pointer.joystickState.deadZone = int16_t(pointer.joystickState.centreX / 5);
+  if (pointer.joystickState.deadZone == 0) return 0;
   platform::consolePrintf("Joystick calibrated at %x\n", unsigned(found));
-  platform::consolePrintf("Center points at: %i %i\n", joystickState.centreX, joystickState.centreY);
-  if ((joystickState.portByte & kButtonBits) != kButtonBits) {
+  platform::consolePrintf("Center points at: %i %i\n", pointer.joystickState.centreX, pointer.joystickState.centreY);
+  if ((pointer.joystickState.portByte & kButtonBits) != kButtonBits) {
     platform::consoleWrite("\nJoystick buttons are not responding!\n");
     return 0;
   }
@@ -113,19 +108,19 @@ int16_t calibrateJoystick() {
 }
 
 int16_t askForJoystick() {
-  joystickState.calibrated = 0;
+  pointer.joystickState.calibrated = 0;
   for (;;) {
     platform::consoleWrite("Do you have and want to use a joystick?\n");
     char word[kLineCapacity];
-    if (!readWord(word)) continue;  // an empty line answers nothing: ask again
+    if (!readAnswer("%79s", word)) continue;  // an empty line answers nothing: ask again
     if (word[0] != 'y' && word[0] != 'Y') return 0;
     platform::consoleWrite("Be sure your joystick is installed\nin port 1 and is centered.\n");
     platform::consoleWrite("Hit a key when you are\n");
     platform::consoleWrite("ready for me to calibrate it!\n");
     platform::dosReadKey();
     platform::consoleWrite("Ok - now calibrating joystick!\n");
-    joystickState.calibrated = calibrateJoystick();
-    if (joystickState.calibrated) return 1;
+    pointer.joystickState.calibrated = calibrateJoystick();
+    if (pointer.joystickState.calibrated) return 1;
     platform::consoleWrite("\n\nDrat! I was unable to calibrate it.\n");
     platform::consoleWrite("Be sure it's plugged into port #1,\n");
     platform::consoleWrite("centered and you are not touching it.\n\n");
@@ -139,12 +134,12 @@ int16_t askForJoystick() {
 // The device menu, run by the first pollPointer.
 
 void chooseDevice() {
-  deviceChosen = 1;
+  pointer.deviceChosen = 1;
   do {
     bool mousePresent = platform::mouseDriverPresent();
-    useMouse = mousePresent ? 1 : 0;
-    useKeypad = 0;
-    useJoystick = 0;
+    pointer.useMouse = mousePresent ? 1 : 0;
+    pointer.useKeypad = 0;
+    pointer.useJoystick = 0;
     drawText(" * Pointing device Selection Menu *");
     drawText("            Version 1.1\n");
     drawText(" 1) Keyboard cursor keys");
@@ -152,29 +147,29 @@ void chooseDevice() {
     if (mousePresent) drawText(" 3) Mouse");
     drawText("\nSelection? ");
     int choice = 0;
-    if (!readNumber(&choice)) choice = 0;  // not a number: the menu comes again
+    if (!readAnswer("%d", &choice)) choice = 0;  // not a number: the menu comes again
     switch (choice) {
       case 1:
         platform::consoleWrite("To use the keyboard to move the cursor\n");
         platform::consoleWrite("simply use the numeric keypad! Use the\n");
         platform::consoleWrite("  5  key to emulate a button press!\n\n");
         hitAKey();
-        useKeypad = 1;
-        useMouse = 0;
+        pointer.useKeypad = 1;
+        pointer.useMouse = 0;
         break;
       case 2:
-        useMouse = 0;
-        useJoystick = askForJoystick();
+        pointer.useMouse = 0;
+        pointer.useJoystick = askForJoystick();
         break;
       case 3:
         platform::consoleWrite(mousePresent ? "Mouse driver found!\n" : "Mouse driver not found!\n");
         break;
       default:
-        useMouse = 0;
+        pointer.useMouse = 0;
         break;
     }
-  } while (!useKeypad && !useJoystick && !useMouse);
-  if (useMouse) platform::setMouseInUse(true);
+  } while (!pointer.useKeypad && !pointer.useJoystick && !pointer.useMouse);
+  if (pointer.useMouse) platform::setMouseInUse(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,11 +192,11 @@ int mouseStep(int16_t* accumulator) {
 void readMouse(DeviceReading* reading) {
   int16_t countX = 0, countY = 0;
   platform::mouseMotion(&countX, &countY);
-  mouseAccX = int16_t(mouseAccX + countX);
-  mouseAccY = int16_t(mouseAccY + countY);
+  pointer.mouseAccX = int16_t(pointer.mouseAccX + countX);
+  pointer.mouseAccY = int16_t(pointer.mouseAccY + countY);
   reading->button = int16_t(platform::mouseButtons() & 1);
-  reading->dx = mouseStep(&mouseAccX);
-  reading->dy = mouseStep(&mouseAccY);
+  reading->dx = mouseStep(&pointer.mouseAccX);
+  reading->dy = mouseStep(&pointer.mouseAccY);
 }
 
 int stickDirection(uint8_t axis, int16_t centre, int16_t deadZone) {
@@ -212,35 +207,35 @@ int stickDirection(uint8_t axis, int16_t centre, int16_t deadZone) {
 
 void readStick(DeviceReading* reading) {
   readJoystick(0);
-  reading->button = (joystickState.portByte & kButtonBits) != kButtonBits ? 1 : 0;
-  reading->dx = stickDirection(joystickState.axisAX, joystickState.centreX, joystickState.deadZone);
-  reading->dy = stickDirection(joystickState.axisAY, joystickState.centreY, joystickState.deadZone);
+  reading->button = (pointer.joystickState.portByte & kButtonBits) != kButtonBits ? 1 : 0;
+  reading->dx = stickDirection(pointer.joystickState.axisAX, pointer.joystickState.centreX, pointer.joystickState.deadZone);
+  reading->dy = stickDirection(pointer.joystickState.axisAY, pointer.joystickState.centreY, pointer.joystickState.deadZone);
 }
 
 // The key captured by the timer tick: its character, or its scan code for a key
 // without one (which also flips Num Lock).
 uint8_t takeKeypadKey(bool* scanCodeOnly) {
-  while (!keyReady && !quitFlag) {
+  while (!timer.keyReady && !quitFlag) {
     platform::dosKeyWaiting();
     platform::waitingForInput();
     platform::pump();
   }
-  uint16_t key = lastKey;
+  uint16_t key = timer.lastKey;
   uint8_t result = uint8_t(key & 0xFF);
   *scanCodeOnly = result == 0;
   if (*scanCodeOnly) {
     result = uint8_t(key >> 8);
     numLockToggle();
   }
-  keyReady = 0;
+  timer.keyReady = 0;
   return result;
 }
 
 void readKeypad(DeviceReading* reading) {
-  if (!keyReady) return;
+  if (!timer.keyReady) return;
   bool scanCodeOnly = false;
   uint8_t key = takeKeypadKey(&scanCodeOnly);
-  xStepPhase = 0;
+  pointer.xStepPhase = 0;
   int dx = 0, dy = 0;
   switch (key) {
     case '7': dx = -1; dy = -1; break;
@@ -267,23 +262,31 @@ void readKeypad(DeviceReading* reading) {
 
 int16_t pollOnce() {
   DeviceReading reading;
-  if (useMouse) {
+  if (pointer.useMouse) {
     readMouse(&reading);
-  } else if (useJoystick) {
+  } else if (pointer.useJoystick) {
     readStick(&reading);
-  } else if (useKeypad) {
+  } else if (pointer.useKeypad) {
     readKeypad(&reading);
   }
   if (reading.dx != 0 || reading.dy != 0) {
     // Horizontal steps come on every other moving poll only.
-    int stepX = xStepPhase == 0 ? kStepColumns * reading.dx : 0;
-    if (--xStepPhase < 0) xStepPhase = 1;
+    int stepX = pointer.xStepPhase == 0 ? kStepColumns * reading.dx : 0;
+    if (--pointer.xStepPhase < 0) pointer.xStepPhase = 1;
     // An upward step of -7 rounds up to 6 lines, as the downward 6 does.
     int stepY = kStepLines * reading.dy - (reading.dy < 0 ? 1 : 0);
     movePointer(int16_t(stepX), int16_t(stepY));
   }
   return reading.button;
 }
+
+// The cues' way to the arrow while they sound.
+int16_t takeArrowOffForCue() {
+  int16_t wasVisible = pointer.pointerVisible;
+  hidePointer();
+  return wasVisible;
+}
+void putArrowBackAfterCue() { showPointer(pointer.pointerX, pointer.pointerY); }
 
 void waitOneClockTick() {
   uint32_t start = checkedClock();
@@ -296,24 +299,11 @@ void waitOneClockTick() {
 
 }  // namespace
 
-int16_t pointerX = 0;
-int16_t pointerY = 0;
-int16_t pointerVisible = 0;
-int16_t useKeypad = 0, useJoystick = 0, useMouse = 0;
-int16_t deviceChosen = 0;
-JoystickState joystickState = {};
-int16_t sampleDelay = 1;
-int16_t mouseAccX = 0, mouseAccY = 0;
-int16_t xStepPhase = 0;
-int16_t repeatArmed = 0;
-uint32_t repeatDeadline = 0;
-int16_t numLockPhase = 1, numLockHooked = 0;
-
 void savePointerUnder() {
   for (int k = 0; k < kArrowRows; ++k) {
     int offset = arrowRowOffset(k);
     if (!rowOnScreen(offset)) continue;
-    for (int b = 0; b < kArrowBytes; ++b) saveUnder[k][b] = platform::screen[offset + b];
+    for (int b = 0; b < kArrowBytes; ++b) pointer.saveUnder[k][b] = platform::screen[offset + b];
   }
 }
 
@@ -321,7 +311,7 @@ void restorePointerUnder() {
   for (int k = 0; k < kArrowRows; ++k) {
     int offset = arrowRowOffset(k);
     if (!rowOnScreen(offset)) continue;
-    for (int b = 0; b < kArrowBytes; ++b) platform::screen[offset + b] = saveUnder[k][b];
+    for (int b = 0; b < kArrowBytes; ++b) platform::screen[offset + b] = pointer.saveUnder[k][b];
   }
 }
 
@@ -337,44 +327,46 @@ void drawPointerArrow() {
 }
 
 void clampPointer() {
-  if (pointerX < pointerClip.left) pointerX = pointerClip.left;
-  if (pointerX > pointerClip.right) pointerX = pointerClip.right;
-  if (pointerY < pointerClip.top) pointerY = pointerClip.top;
-  if (pointerY > pointerClip.bottom) pointerY = pointerClip.bottom;
+  if (pointer.pointerX < pointer.pointerClip.left) pointer.pointerX = pointer.pointerClip.left;
+  if (pointer.pointerX > pointer.pointerClip.right) pointer.pointerX = pointer.pointerClip.right;
+  if (pointer.pointerY < pointer.pointerClip.top) pointer.pointerY = pointer.pointerClip.top;
+  if (pointer.pointerY > pointer.pointerClip.bottom) pointer.pointerY = pointer.pointerClip.bottom;
   // An odd line goes to the next even one (it may pass an odd clip bottom by one).
-  pointerY = int16_t((pointerY + 1) / 2 * 2);
+  pointer.pointerY = int16_t((pointer.pointerY + 1) / 2 * 2);
 }
 
 void showPointer(int16_t x, int16_t y) {
-  if (pointerVisible) hidePointer();
-  pointerVisible = 1;
-  pointerX = x;
-  pointerY = y;
+  cues.takeArrowOff = takeArrowOffForCue;
+  cues.putArrowBack = putArrowBackAfterCue;
+  if (pointer.pointerVisible) hidePointer();
+  pointer.pointerVisible = 1;
+  pointer.pointerX = x;
+  pointer.pointerY = y;
   clampPointer();
   savePointerUnder();
   drawPointerArrow();
 }
 
 void hidePointer() {
-  if (pointerVisible) restorePointerUnder();
-  pointerVisible = 0;
+  if (pointer.pointerVisible) restorePointerUnder();
+  pointer.pointerVisible = 0;
 }
 
 void movePointer(int16_t dx, int16_t dy) {
-  if (pointerVisible) restorePointerUnder();
-  pointerX = int16_t(pointerX + dx);
-  pointerY = int16_t(pointerY + dy);
+  if (pointer.pointerVisible) restorePointerUnder();
+  pointer.pointerX = int16_t(pointer.pointerX + dx);
+  pointer.pointerY = int16_t(pointer.pointerY + dy);
   clampPointer();
-  if (pointerVisible) {
+  if (pointer.pointerVisible) {
     savePointerUnder();
     drawPointerArrow();
   }
 }
 
 int16_t pollPointer(int16_t active, int16_t wait) {
-  if (!deviceChosen) chooseDevice();
-  if (!active || !pointerVisible) {
-    repeatArmed = 0;
+  if (!pointer.deviceChosen) chooseDevice();
+  if (!active || !pointer.pointerVisible) {
+    pointer.repeatArmed = 0;
     return 0;
   }
   int16_t button = 0;
@@ -385,22 +377,22 @@ int16_t pollPointer(int16_t active, int16_t wait) {
     if (quitFlag) break;
   }
   if (wait) {
-    repeatArmed = 0;
+    pointer.repeatArmed = 0;
     return button;
   }
   // One poll per pass of the caller's loop: a held button reports once, then
   // again only after a second, then on every poll.
   if (!button) {
-    repeatArmed = 0;
+    pointer.repeatArmed = 0;
     return 0;
   }
   uint32_t now = checkedClock();
-  if (!repeatArmed) {
-    repeatArmed = 1;
-    repeatDeadline = now + kRepeatDelay;
+  if (!pointer.repeatArmed) {
+    pointer.repeatArmed = 1;
+    pointer.repeatDeadline = now + kRepeatDelay;
     return 1;
   }
-  return clockIsPast(now, repeatDeadline) ? 1 : 0;
+  return clockIsPast(now, pointer.repeatDeadline) ? 1 : 0;
 }
 
 uint8_t hitAKey() {
@@ -410,28 +402,34 @@ uint8_t hitAKey() {
 }
 
 void numLockToggle() {
-  if (!numLockHooked) {
+  if (!pointer.numLockHooked) {
     // Runs once more at exit, putting the Num Lock state back in step.
-    numLockHooked = 1;
+    pointer.numLockHooked = 1;
     platform::atProgramExit(numLockToggle);
   }
   uint8_t flags = platform::keyboardFlags();
-  flags = numLockPhase ? uint8_t(flags & ~kNumLockBit) : uint8_t(flags | kNumLockBit);
+  flags = pointer.numLockPhase ? uint8_t(flags & ~kNumLockBit) : uint8_t(flags | kNumLockBit);
   platform::setKeyboardFlags(flags);
-  numLockPhase = numLockPhase ? 0 : 1;
+  pointer.numLockPhase = pointer.numLockPhase ? 0 : 1;
 }
 
-void resetPointerForTests() {
-  pointerX = pointerY = 0;
-  pointerVisible = 0;
-  useKeypad = useJoystick = useMouse = 0;
-  deviceChosen = 0;
-  joystickState = {};
-  sampleDelay = 1;
-  mouseAccX = mouseAccY = 0;
-  xStepPhase = 0;
-  repeatArmed = 0;
-  repeatDeadline = 0;
-  numLockPhase = 1;
-  numLockHooked = 0;
+namespace {
+int16_t clampEdge(int16_t value, int16_t highest) {
+  if (value < 0) return 0;
+  return value > highest ? highest : value;
+}
+}  // namespace
+
+void setPointerClip(const Region& region) {
+  pointer.pointerClip.top = clampEdge(region.top, kClipTopMost);
+  pointer.pointerClip.left = clampEdge(region.left, kClipRightMost);
+  pointer.pointerClip.bottom = clampEdge(region.bottom, kClipBottomMost);
+  pointer.pointerClip.right = clampEdge(region.right, kClipRightMost);
+}
+
+int16_t pointInRegion(const Region& region) {
+  return region.left <= pointer.pointerX && pointer.pointerX <= region.right && region.top <= pointer.pointerY &&
+                 pointer.pointerY <= region.bottom
+             ? 1
+             : 0;
 }

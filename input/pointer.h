@@ -1,7 +1,11 @@
-// The pointer arrow and the three pointing devices.
+// The pointer arrow, its clip and the three pointing devices.
 #pragma once
 
 #include <cstdint>
+
+struct Region {
+  int16_t top, left, bottom, right;  // edges included, pointer coordinates
+};
 
 struct JoystickState {
   uint8_t axisAX, axisAY, axisBX, axisBY;
@@ -11,18 +15,32 @@ struct JoystickState {
   int16_t deadZone;
 };
 
-extern int16_t pointerX;
-extern int16_t pointerY;
-extern int16_t pointerVisible;
-extern int16_t useKeypad, useJoystick, useMouse;
-extern int16_t deviceChosen;
-extern JoystickState joystickState;
-extern int16_t sampleDelay;
-extern int16_t mouseAccX, mouseAccY;
-extern int16_t xStepPhase;
-extern int16_t repeatArmed;
-extern uint32_t repeatDeadline;
-extern int16_t numLockPhase, numLockHooked;
+constexpr int kArrowRows = 12;
+constexpr int kArrowBytes = 3;
+
+// The pointer's farthest places: the arrow's top-left corner stays within
+// these, whatever clip a screen asks for.
+constexpr int16_t kClipTopMost = 180, kClipBottomMost = 188, kClipRightMost = 77;
+
+struct PointerState {
+  int16_t pointerX = 0;
+  int16_t pointerY = 0;
+  int16_t pointerVisible = 0;
+  // The whole screen until a screen sets its own.
+  Region pointerClip = {0, 0, kClipBottomMost, kClipRightMost};
+  int16_t useKeypad = 0, useJoystick = 0, useMouse = 0;
+  int16_t deviceChosen = 0;
+  JoystickState joystickState = {};
+  int16_t sampleDelay = 1;
+  int16_t mouseAccX = 0, mouseAccY = 0;
+  int16_t xStepPhase = 0;
+  int16_t repeatArmed = 0;
+  uint32_t repeatDeadline = 0;
+  int16_t numLockPhase = 1, numLockHooked = 0;
+  uint8_t saveUnder[kArrowRows][kArrowBytes] = {};
+};
+
+extern PointerState pointer;
 
 void showPointer(int16_t x, int16_t y);
 void hidePointer();
@@ -35,6 +53,6 @@ int16_t pollPointer(int16_t active, int16_t wait);
 uint8_t hitAKey();
 void numLockToggle();
 
-// Tests: every value of this module back to its state at program start (the
-// device menu runs again at the next pollPointer).
-void resetPointerForTests();
+// The clip with each edge clamped to where the pointer can be.
+void setPointerClip(const Region& region);
+int16_t pointInRegion(const Region& region);

@@ -13,7 +13,34 @@
 
 namespace platform {
 
-uint8_t screen[kScreenBytes];
+namespace {
+
+// Screen memory between two runs of guard bytes: a write that goes past either
+// end lands in a guard, where screenGuardsIntact finds it in every build.
+constexpr int kGuardBytes = 4096;
+constexpr uint8_t kGuardValue = 0xA5;
+struct GuardedScreen {
+  uint8_t before[kGuardBytes];
+  uint8_t bytes[kScreenBytes];
+  uint8_t after[kGuardBytes];
+};
+GuardedScreen guardedScreen;
+
+void fillGuards() {
+  std::memset(guardedScreen.before, kGuardValue, kGuardBytes);
+  std::memset(guardedScreen.after, kGuardValue, kGuardBytes);
+}
+
+}  // namespace
+
+uint8_t (&screen)[kScreenBytes] = guardedScreen.bytes;
+
+bool screenGuardsIntact() {
+  for (int i = 0; i < kGuardBytes; ++i) {
+    if (guardedScreen.before[i] != kGuardValue || guardedScreen.after[i] != kGuardValue) return false;
+  }
+  return true;
+}
 
 namespace {
 
@@ -167,6 +194,7 @@ const Backend& backend() { return currentBackend; }
 
 void resetMachine() {
   std::memset(screen, 0, sizeof screen);
+  fillGuards();
   video = Video{};
   keyboard = Keyboard{};
   timer = Timer{};

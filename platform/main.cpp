@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, onInterruptSignal);
   std::signal(SIGTERM, onTerminateSignal);
-  if (!dumpPath.empty()) enableStateDump(dumpPath.c_str());
+  if (!dumpPath.empty()) {
+    enableStateDump(dumpPath.c_str());
+    if (headless) platform::headless::addScriptCommand("dump", [](const std::string&) { dumpState(); });
+  }
   int status = kestrelMain();
   platform::exitProgram(status);
 }

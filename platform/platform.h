@@ -17,7 +17,10 @@ namespace platform {
 // lines at 8192, 80 bytes a line, leftmost pixel in bits 7-6). The game writes it
 // directly; the pump presents it when it changed.
 constexpr int kScreenBytes = 16384;
-extern uint8_t screen[kScreenBytes];
+extern uint8_t (&screen)[kScreenBytes];
+// Tests: false once a write has gone past either end of screen memory (guard
+// bytes lie on both sides of it; the machine's reset fills them).
+bool screenGuardsIntact();
 
 // Video BIOS mode (function 00h / 0Fh). Mode 4 is the game's 320x200 mode; the
 // machine starts in mode 3 (80x25 colour text). Setting a mode clears the screen.

@@ -4,38 +4,41 @@
 
 #include <cstring>
 
+#include "core/reset.h"
+#include "core/state.h"
 #include "dialog/texts.h"
-#include "flow/state.h"
 #include "platform/fatal.h"
 
 static constexpr const char* kSourceName = "port";
 
 namespace {
 
-constexpr PriceRow kInitialPrices[kPriceRows] = {
-    {5, {10, 24, 36, 16, 32, 40, 24}},   // Tea
-    {25, {24, 36, 16, 32, 40, 24, 10}},  // Silk
-    {12, {40, 16, 32, 36, 24, 8, 8}},    // Muskets
-    {25, {16, 32, 40, 24, 8, 8, 24}},    // Medicine
-    {2, {32, 40, 24, 8, 8, 24, 36}},     // Cocoa
-    {3, {36, 24, 8, 40, 24, 8, 16}},     // Wool
-    {2, {24, 8, 8, 24, 40, 16, 32}},     // Tobacco
-    {5, {8, 8, 24, 36, 16, 32, 40}},     // Rum
-    {5, {4, 8, 12, 16, 18, 4, 8}},       // one man
-    {3, {12, 16, 18, 4, 8, 12, 16}},     // one unit of shot
-    {1, {4, 5, 4, 6, 8, 7, 10}},         // one man-day of food
-    {25, {4, 12, 8, 12, 8, 18, 8}},      // repair rate
-};
-
-constexpr uint8_t kInitialDicker[kGoodsCount][kPortColumns] = {
-    {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2},
-    {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2},
+// The tables as the program starts: the dicker rows of the port services are 0.
+constexpr MarketState kMarketAtStart = {
+    {
+        {5, {10, 24, 36, 16, 32, 40, 24}},   // Tea
+        {25, {24, 36, 16, 32, 40, 24, 10}},  // Silk
+        {12, {40, 16, 32, 36, 24, 8, 8}},    // Muskets
+        {25, {16, 32, 40, 24, 8, 8, 24}},    // Medicine
+        {2, {32, 40, 24, 8, 8, 24, 36}},     // Cocoa
+        {3, {36, 24, 8, 40, 24, 8, 16}},     // Wool
+        {2, {24, 8, 8, 24, 40, 16, 32}},     // Tobacco
+        {5, {8, 8, 24, 36, 16, 32, 40}},     // Rum
+        {5, {4, 8, 12, 16, 18, 4, 8}},       // one man
+        {3, {12, 16, 18, 4, 8, 12, 16}},     // one unit of shot
+        {1, {4, 5, 4, 6, 8, 7, 10}},         // one man-day of food
+        {25, {4, 12, 8, 12, 8, 18, 8}},      // repair rate
+    },
+    {
+        {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2},
+        {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2}, {2, 2, 3, 2, 3, 2, 2},
+    },
+    -1,
+    {},
 };
 
 constexpr int kBestValue = 40;  // every goods row holds it exactly once
 constexpr int kClueChoice = 8;
-
-char rumour[kRumourCapacity];
 
 int portColumn(int16_t port) {
   GAME_ASSERT(port >= kFirstPort && port < kFirstPort + kPortColumns);
@@ -53,34 +56,23 @@ void rotateLeft(T* values, int places) {
 
 // Appends to the rumour, which is sized for the longest sentence the texts make.
 void appendRumour(const char* text) {
-  size_t used = std::strlen(rumour);
+  size_t used = std::strlen(market.rumour);
   size_t length = std::strlen(text);
-  GAME_ASSERT(used + length < sizeof rumour);
-  std::memcpy(rumour + used, text, length + 1);
+  GAME_ASSERT(used + length < sizeof market.rumour);
+  std::memcpy(market.rumour + used, text, length + 1);
 }
 
 }  // namespace
 
-PriceRow priceTable[kPriceRows];
-uint8_t dickerLimit[kPriceRows][kPortColumns];
-int16_t lastRumour = -1;
+MarketState market = kMarketAtStart;
 
-// The tables hold their starting values before any code runs.
-static const bool marketInitialised = [] {
-  resetMarketForTests();
-  return true;
-}();
-
-void resetMarketForTests() {
-  std::memcpy(priceTable, kInitialPrices, sizeof priceTable);
-  std::memset(dickerLimit, 0, sizeof dickerLimit);
-  std::memcpy(dickerLimit, kInitialDicker, sizeof kInitialDicker);
-  lastRumour = -1;
+namespace {
+[[maybe_unused]] const bool registered = registerReset([] { market = kMarketAtStart; });
 }
 
 int16_t goodsPrice(int16_t good, int16_t sell, int16_t level, int16_t port) {
   GAME_ASSERT(good >= 0 && good < kGoodsCount);
-  const PriceRow& row = priceTable[good];
+  const PriceRow& row = market.priceTable[good];
   int value = row.value[portColumn(port)];
   int offset = sell ? level - 4 : 4 - level;
   return int16_t(row.multiplier * (value + offset));
@@ -88,33 +80,33 @@ int16_t goodsPrice(int16_t good, int16_t sell, int16_t level, int16_t port) {
 
 int16_t servicePrice(int16_t row, int16_t port) {
   GAME_ASSERT(row >= kCrewRow && row < kPriceRows);
-  return int16_t(priceTable[row].multiplier * priceTable[row].value[portColumn(port)]);
+  return int16_t(market.priceTable[row].multiplier * market.priceTable[row].value[portColumn(port)]);
 }
 
 void marketDrift() {
   for (int i = 0; i < kPriceRows; ++i) {
-    rotateLeft(priceTable[i].value, randomDraw() & 7);
-    rotateLeft(dickerLimit[i], randomDraw() & 7);
+    rotateLeft(market.priceTable[i].value, randomDraw() & 7);
+    rotateLeft(market.dickerLimit[i], randomDraw() & 7);
   }
 }
 
 const char* makeRumour() {
-  rumour[0] = 0;
+  market.rumour[0] = 0;
   int16_t choices = voyage.clueIndex >= 0 ? 9 : 8;
   int16_t choice;
   do {
     choice = randomBelow(choices);
-  } while (choice == lastRumour);
-  lastRumour = choice;
+  } while (choice == market.lastRumour);
+  market.lastRumour = choice;
 
   if (choice == kClueChoice) {
     GAME_ASSERT(voyage.clueIndex >= 0 && voyage.clueIndex <= 5);
     appendRumour(clueLeadIn());
     appendRumour(clueText(voyage.clueIndex));
-    return rumour;
+    return market.rumour;
   }
   int column = 0;
-  while (column < kPortColumns && priceTable[choice].value[column] != kBestValue) ++column;
+  while (column < kPortColumns && market.priceTable[choice].value[column] != kBestValue) ++column;
   GAME_ASSERT(column < kPortColumns);
   appendRumour(goodName(choice));
   appendRumour(" ");
@@ -122,5 +114,5 @@ const char* makeRumour() {
   appendRumour(" ");
   appendRumour(placeName(kFirstPort + column));
   appendRumour("!");
-  return rumour;
+  return market.rumour;
 }

@@ -17,9 +17,14 @@ struct PriceRow {
   int8_t value[kPortColumns];
 };
 
-extern PriceRow priceTable[kPriceRows];
-extern uint8_t dickerLimit[kPriceRows][kPortColumns];
-extern int16_t lastRumour;
+struct MarketState {
+  PriceRow priceTable[kPriceRows];
+  uint8_t dickerLimit[kPriceRows][kPortColumns];
+  int16_t lastRumour;
+  char rumour[kRumourCapacity];  // the sentence makeRumour builds
+};
+
+extern MarketState market;
 
 // multiplier x (value + 4 - level) when buying (sell 0), multiplier x (value +
 // level - 4) when selling (sell 1).
@@ -31,6 +36,3 @@ void marketDrift();
 // A rumour sentence in a buffer shared by every call: where a good fetches its
 // best price, or the treasure clue while it is still hidden.
 const char* makeRumour();
-
-// Tests: the tables and lastRumour as at program start.
-void resetMarketForTests();

@@ -2,16 +2,17 @@
 // noise loop of timed bursts.
 #include "sound/speaker.h"
 
-#include "flow/state.h"
+#include "core/program.h"
+#include "core/reset.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
 #include "sound/timer.h"
 
-uint16_t bandTop = 20000;
-uint16_t bandBottom = 100;
-uint16_t noiseState = 0;
-uint16_t requestTop = 0;
-uint16_t requestBottom = 0;
+SpeakerState speaker;
+
+namespace {
+[[maybe_unused]] const bool registered = registerReset([] { speaker = SpeakerState{}; });
+}
 
 void playNote(int16_t divisor, int16_t command) {
   uint16_t count = uint16_t(divisor);
@@ -35,14 +36,14 @@ void playNote(int16_t divisor, int16_t command) {
 uint16_t toneDivisor(uint16_t hz) { return hz < 19 ? 0 : uint16_t(1193182u / hz); }
 
 uint16_t nextNoise() {
-  uint16_t sum = uint16_t(noiseState + 0x9248);
-  noiseState = uint16_t((sum >> 3) | (sum << 13));
-  return noiseState;
+  uint16_t sum = uint16_t(speaker.noiseState + 0x9248);
+  speaker.noiseState = uint16_t((sum >> 3) | (sum << 13));
+  return speaker.noiseState;
 }
 
 uint16_t bandPick(uint16_t r) {
-  uint32_t range = uint16_t(bandTop - bandBottom);
-  return uint16_t(bandBottom + ((range * r) >> 16));
+  uint32_t range = uint16_t(speaker.bandTop - speaker.bandBottom);
+  return uint16_t(speaker.bandBottom + ((range * r) >> 16));
 }
 
 void gateOn() { platform::writePort61(platform::readPort61() | 0x03); }
@@ -56,16 +57,16 @@ void writeDivisor(uint16_t divisor) {
 void squareWaveMode() { platform::writePitMode(0xB6); }
 
 void noiseUntilDone() {
-  bandTop = requestTop;
-  bandBottom = requestBottom;
+  speaker.bandTop = speaker.requestTop;
+  speaker.bandBottom = speaker.requestBottom;
   squareWaveMode();
-  noiseState = 0;
+  speaker.noiseState = 0;
   gateOn();
   do {
     writeDivisor(toneDivisor(bandPick(nextNoise())));
     // The loop runs as fast as the machine allows; the pump lets the tick end it.
-    if (quitFlag || toneDone) break;
+    if (quitFlag || timer.toneDone) break;
     platform::pump();
-  } while (!quitFlag && !toneDone);
+  } while (!quitFlag && !timer.toneDone);
   gateOff();
 }

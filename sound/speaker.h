@@ -3,11 +3,15 @@
 
 #include <cstdint>
 
-extern uint16_t bandTop;
-extern uint16_t bandBottom;
-extern uint16_t noiseState;
-extern uint16_t requestTop;
-extern uint16_t requestBottom;
+struct SpeakerState {
+  uint16_t bandTop = 20000;
+  uint16_t bandBottom = 100;
+  uint16_t noiseState = 0;
+  uint16_t requestTop = 0;
+  uint16_t requestBottom = 0;
+};
+
+extern SpeakerState speaker;
 
 void playNote(int16_t divisor, int16_t command);
 uint16_t toneDivisor(uint16_t hz);

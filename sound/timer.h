@@ -1,32 +1,38 @@
 // The game's time base: the timer hook with its tick callback, the 18.2 Hz clock,
-// key capture for the keypad pointer, timed noise bursts and the noise timer.
+// key capture for the keypad pointer, timed noise bursts, the noise timer and the
+// tick wait.
 #pragma once
 
 #include <cstdint>
 
-extern volatile uint32_t fastTicks;     // +1 on every tick callback (36.4 Hz)
-extern volatile uint32_t clockTicks;    // the clock, 18.2 Hz
-extern int16_t tickDivider;             // 2
-extern int16_t tickCountdown;
-extern volatile uint32_t* clockSource;  // BIOS tick count until installTicker
-extern int16_t timerInstalled;
-extern volatile int16_t keyReady;
-extern volatile uint16_t lastKey;
-extern volatile uint32_t toneDeadline;
-extern volatile int16_t toneDone;
-extern volatile int16_t battleTicking;
-
-// The tick callback's private stack and the stack pointer the hook gives it (4
-// bytes below the end). The callback here runs on the caller's stack, but the
-// battle still checks that this pointer lies well inside the stack and never
-// moves.
+// The tick callback's private stack: the hook gives the callback a stack
+// pointer 4 bytes below its end. The callback here runs on the caller's stack,
+// so only that pointer is kept, as an offset from the stack's start, for the
+// battle's check that it lies well inside the stack and never moves.
 constexpr int kIsrStackBytes = 6000;
-extern uint8_t isrStack[kIsrStackBytes];
-extern uint8_t* isrStackTop;
 
-// The battle's animation tick, run by tickCallback while battleTicking is set.
-// The battle module sets it; nullptr until then.
-extern void (*battleTickHook)();
+struct TimerState {
+  uint32_t fastTicks = 0;     // +1 on every tick callback (36.4 Hz)
+  uint32_t clockTicks = 0;    // the clock, 18.2 Hz
+  int16_t tickDivider = 2;
+  int16_t tickCountdown = 1;
+  uint32_t* clockSource = nullptr;  // the BIOS tick count until installTicker
+  int16_t timerInstalled = 0;
+  int16_t keyReady = 0;
+  uint16_t lastKey = 0;
+  uint32_t toneDeadline = 0;
+  int16_t toneDone = 1;
+  int16_t battleTicking = 0;
+  int16_t isrStackTop = kIsrStackBytes - 4;  // from the stack's start
+  // The battle's animation tick, run by tickCallback while battleTicking is
+  // set. The battle module sets it; nullptr until then.
+  void (*battleTickHook)() = nullptr;
+  bool removalRegistered = false;  // the exit routine that takes the hook out
+  bool noiseActive = false;        // the noise timer runs in place of the hook
+  uint16_t noiseLow = 0, noiseHigh = 0;  // its band, after the shifts
+};
+
+extern TimerState timer;
 
 void hookTimer(uint16_t rate, void (*callback)());
 void installTicker();
@@ -37,6 +43,8 @@ int16_t keyPeek();
 // the source use clockIsValid()).
 uint32_t readClock();
 bool clockIsValid();
+// Waits n clock ticks, or until quitFlag is set.
+void waitTicks(int16_t n);
 
 void noiseBurst(uint16_t lowHz, uint16_t highHz, uint32_t ticks);
 void installNoiseTimer(uint16_t lowHz, uint16_t highHz);
@@ -45,6 +53,3 @@ void removeNoiseTimer();
 bool noiseTimerActive();
 // The noise band now in force (after the shifts).
 void noiseBand(uint16_t* lowHz, uint16_t* highHz);
-
-// Tests: back to the state at program start.
-void resetTimerForTests();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/assets_fixture.h"
+#include "assets_fixture.h"
 
 namespace assets_test {
 namespace {
@@ -61,8 +61,8 @@ TEST_F(AssetsConverter, AWidePictureInAPartOfTheScreenShowsAsDrawnThroughTheGame
   ASSERT_EQ(convert("picture", "stripes.pic"), 0);
 
   std::memset(platform::screen, 0x1B, sizeof platform::screen);
-  loadPicture(pictureBuffer, "pak\\stripes.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\stripes.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(platform::palette(), 0);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -77,8 +77,8 @@ TEST_F(AssetsConverter, StampedTextIsTheFastFontInItsColour) {
   write("plain.svg", svg(320, 200, "<rect width=\"320\" height=\"200\" fill=\"#0000AA\"/>"));
   write("label.pic", "output pak/label.pak\nsource plain.svg\npalette 1\nbackground 1\ntext 40 10 2 \"K#\"\n");
   ASSERT_EQ(convert("picture", "label.pic"), 0);
-  loadPicture(pictureBuffer, "pak\\label.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\label.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   uint8_t letters[16 * 8];
   for (int y = 40; y < 48; ++y) {
     for (int x = 40; x < 56; ++x) letters[(y - 40) * 16 + x - 40] = uint8_t(pixel(x, y));

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/reset.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
+#include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "platform/headless.h"
@@ -41,7 +43,7 @@ inline std::vector<uint8_t> readBytes(const fs::path& path) {
 
 // Pixel value 0-3 at (x, y) of screen memory.
 inline int pixel(int x, int y) {
-  uint8_t b = platform::screen[(y & 1) * 8192 + (y >> 1) * 80 + (x >> 2)];
+  uint8_t b = platform::screen[screenOffset(y, x >> 2)];
   return (b >> (6 - 2 * (x & 3))) & 3;
 }
 
@@ -59,18 +61,10 @@ class AssetsTest : public ::testing::Test {
   void SetUp() override {
     platform::headless::startForTests();
     platform::setDataDirectory(buildDirectory().c_str());
-    forgetPicturesForTests();
-    forgetSpritesForTests();
-    forgetFastFontForTests();
-    forgetPanelFontForTests();
+    resetForTests();
     ASSERT_TRUE(fs::exists(pakFile("fastfont.fnt"))) << "the data files are not built in " << buildDirectory();
   }
-  void TearDown() override {
-    forgetSpritesForTests();
-    forgetPicturesForTests();
-    forgetFastFontForTests();
-    forgetPanelFontForTests();
-  }
+  void TearDown() override { resetForTests(); }
 };
 
 }  // namespace assets_test

@@ -5,7 +5,7 @@
 #include <queue>
 #include <string>
 
-#include "tests/assets_fixture.h"
+#include "assets_fixture.h"
 
 namespace assets_test {
 namespace {

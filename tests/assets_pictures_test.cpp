@@ -2,7 +2,7 @@
 // whole area; the battle's pictures fit the battle screen.
 #include <cstring>
 
-#include "tests/assets_fixture.h"
+#include "assets_fixture.h"
 
 namespace assets_test {
 namespace {
@@ -10,19 +10,18 @@ namespace {
 struct PictureCase {
   const char* gameName;  // as the game asks for it
   const char* file;      // in the build's pak/
-  bool battle;           // made with the converter by the battle's art: must exist
 };
 
 constexpr PictureCase kPictures[] = {
-    {".\\pak\\sea.pak", "sea.pak", true},           {".\\pak\\BLDFITE.pak", "BLDFITE.pak", true},
-    {".\\pak\\BLDSUNK.pak", "BLDSUNK.pak", true},   {".\\pak\\KESTDOWN.pak", "KESTDOWN.pak", true},
-    {"pak\\LOGO.pak", "LOGO.pak", false},           {"pak\\title.pak", "title.pak", false},
-    {"pak\\africa.pak", "africa.pak", false},       {"pak\\booty.pak", "booty.pak", false},
-    {"pak\\lagoon.pak", "lagoon.pak", false},       {"pak\\map.pak", "map.pak", false},
-    {"pak\\ransom.pak", "ransom.pak", false},       {"pak\\noship.pak", "noship.pak", false},
-    {"pak\\shipsink.pak", "shipsink.pak", false},   {"pak\\trader.pak", "trader.pak", false},
-    {"pak\\manifest.pak", "manifest.pak", false},   {"pak\\genstore.pak", "genstore.pak", false},
-    {"pak\\repair.pak", "repair.pak", false},
+    {".\\pak\\sea.pak", "sea.pak"},           {".\\pak\\BLDFITE.pak", "BLDFITE.pak"},
+    {".\\pak\\BLDSUNK.pak", "BLDSUNK.pak"},   {".\\pak\\KESTDOWN.pak", "KESTDOWN.pak"},
+    {"pak\\LOGO.pak", "LOGO.pak"},           {"pak\\title.pak", "title.pak"},
+    {"pak\\africa.pak", "africa.pak"},       {"pak\\booty.pak", "booty.pak"},
+    {"pak\\lagoon.pak", "lagoon.pak"},       {"pak\\map.pak", "map.pak"},
+    {"pak\\ransom.pak", "ransom.pak"},       {"pak\\noship.pak", "noship.pak"},
+    {"pak\\shipsink.pak", "shipsink.pak"},   {"pak\\trader.pak", "trader.pak"},
+    {"pak\\manifest.pak", "manifest.pak"},   {"pak\\genstore.pak", "genstore.pak"},
+    {"pak\\repair.pak", "repair.pak"},
 };
 
 struct Area {
@@ -45,10 +44,7 @@ using AssetsPictures = AssetsTest;
 TEST_F(AssetsPictures, EveryPictureLoadsAndDrawsEveryByteOfItsArea) {
   for (const PictureCase& c : kPictures) {
     SCOPED_TRACE(c.file);
-    if (!fs::exists(pakFile(c.file))) {
-      EXPECT_FALSE(c.battle) << "missing";
-      continue;
-    }
+    ASSERT_TRUE(fs::exists(pakFile(c.file))) << "missing";
     std::vector<uint8_t> file = readBytes(pakFile(c.file));
     ASSERT_GE(file.size(), 24u);
     EXPECT_LE(file.size(), 16005u) << "more than the game's picture buffer takes";
@@ -61,8 +57,8 @@ TEST_F(AssetsPictures, EveryPictureLoadsAndDrawsEveryByteOfItsArea) {
     uint8_t first[16384];
     for (int pass = 0; pass < 2; ++pass) {
       for (int i = 0; i < 16384; ++i) platform::screen[i] = uint8_t(pass ? 255 - i * 3 : i * 5 + 1);
-      loadPicture(pictureBuffer, c.gameName, kPictureBufferSize);
-      showPicture(pictureBuffer);
+      loadPicture(picdraw.pictureBuffer, c.gameName, kPictureBufferSize);
+      showPicture(picdraw.pictureBuffer);
       if (pass == 0) {
         std::memcpy(first, platform::screen, sizeof first);
         continue;

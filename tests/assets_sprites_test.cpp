@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tests/assets_fixture.h"
+#include "assets_fixture.h"
 
 namespace assets_test {
 namespace {
@@ -24,15 +24,15 @@ int drawnPixels(const Sprite* s) {
 
 TEST_F(AssetsSprites, TheDecksArePlainEightyByFiftySixAndTheOthersMaskedSaveUnder) {
   loadAllSprites();
-  for (Sprite* deck : {goodDeckSprite, badDeckSprite}) {
+  for (Sprite* deck : {sprites.goodDeckSprite, sprites.badDeckSprite}) {
     EXPECT_EQ(deck->kind, 1);
     EXPECT_EQ(deck->saveUnder, 0);
     EXPECT_EQ(deck->width, 80);
     EXPECT_EQ(deck->height, 56);
   }
-  std::vector<Sprite*> moving = {flameSprite, ballSprites[0], ballSprites[1], ballSprites[2], ballSprites[3]};
+  std::vector<Sprite*> moving = {sprites.flameSprite, sprites.ballSprites[0], sprites.ballSprites[1], sprites.ballSprites[2], sprites.ballSprites[3]};
   for (int range = 0; range < 3; ++range) {
-    for (int damage = 0; damage < 3; ++damage) moving.push_back(shipSprites[range][0][damage]);
+    for (int damage = 0; damage < 3; ++damage) moving.push_back(sprites.shipSprites[range][0][damage]);
   }
   for (Sprite* s : moving) {
     EXPECT_EQ(s->kind, 0);
@@ -72,15 +72,15 @@ TEST_F(AssetsSprites, ShipsCanBeHitGrowWithNearnessAndStandOnTheHorizonAboveTheD
   // Distance bands of the range classes: far 32-47, middle 16-31, near 0-15.
   for (int range = 0; range < 3; ++range) {
     SCOPED_TRACE(range);
-    const Sprite* ship = shipSprites[range][0][0];
+    const Sprite* ship = sprites.shipSprites[range][0][0];
     EXPECT_GE(ship->width, 4) << "a hit needs the ship to span columns 34-38";
     for (int damage = 1; damage < 3; ++damage) {
-      EXPECT_EQ(shipSprites[range][0][damage]->width, ship->width) << "damage changes the sprite in place";
-      EXPECT_EQ(shipSprites[range][0][damage]->height, ship->height);
+      EXPECT_EQ(sprites.shipSprites[range][0][damage]->width, ship->width) << "damage changes the sprite in place";
+      EXPECT_EQ(sprites.shipSprites[range][0][damage]->height, ship->height);
     }
     if (range > 0) {
-      EXPECT_GT(ship->width, shipSprites[range - 1][0][0]->width);
-      EXPECT_GT(ship->height, shipSprites[range - 1][0][0]->height);
+      EXPECT_GT(ship->width, sprites.shipSprites[range - 1][0][0]->width);
+      EXPECT_GT(ship->height, sprites.shipSprites[range - 1][0][0]->height);
     }
     for (int distance = (2 - range) * 16; distance < (2 - range) * 16 + 16; ++distance) {
       int top = kArcLanding[distance / 5] - ship->height + 22;
@@ -92,10 +92,10 @@ TEST_F(AssetsSprites, ShipsCanBeHitGrowWithNearnessAndStandOnTheHorizonAboveTheD
 
 TEST_F(AssetsSprites, BallsShrinkFromThreeToZeroAndTheFlameStaysInTheDeckBand) {
   loadAllSprites();
-  for (int size = 1; size < 4; ++size) EXPECT_GT(drawnPixels(ballSprites[size]), drawnPixels(ballSprites[size - 1]));
+  for (int size = 1; size < 4; ++size) EXPECT_GT(drawnPixels(sprites.ballSprites[size]), drawnPixels(sprites.ballSprites[size - 1]));
   // The flame is drawn from (38, 126) down to line 132 and must not reach the panel.
-  EXPECT_LE(132 + flameSprite->height, 166);
-  EXPECT_LE(38 + flameSprite->width, 80);
+  EXPECT_LE(132 + sprites.flameSprite->height, 166);
+  EXPECT_LE(38 + sprites.flameSprite->width, 80);
 }
 
 // A line of a deck image, in screen bytes.
@@ -109,7 +109,7 @@ TEST_F(AssetsSprites, DeckEdgesJoinSoNeighbouringGunsScrollInWithoutASeam) {
   loadAllSprites();
   // Any two decks may stand side by side: their edges are the same.
   for (int line = 0; line < 56; ++line) {
-    std::vector<uint8_t> good = deckLine(goodDeckSprite, line), bad = deckLine(badDeckSprite, line);
+    std::vector<uint8_t> good = deckLine(sprites.goodDeckSprite, line), bad = deckLine(sprites.badDeckSprite, line);
     EXPECT_TRUE(std::equal(good.begin(), good.begin() + 8, bad.begin())) << "line " << line;
     EXPECT_TRUE(std::equal(good.end() - 8, good.end(), bad.end() - 8)) << "line " << line;
   }
@@ -119,7 +119,7 @@ TEST_F(AssetsSprites, DeckEdgesJoinSoNeighbouringGunsScrollInWithoutASeam) {
   auto changes = [&](int left, int right) {
     int n = 0;
     for (int line = 0; line < 56; ++line) {
-      std::vector<uint8_t> l = deckLine(goodDeckSprite, line);
+      std::vector<uint8_t> l = deckLine(sprites.goodDeckSprite, line);
       n += pixelAt(l, left) != pixelAt(l, right);
     }
     return n;

@@ -71,7 +71,7 @@ TEST(DialogCatalogueTest, ConversionsIgnoreALiteralPercentAndReadFlagsAndWidths)
 class DialogCatalogueScreenTest : public dialogtest::Fixture {};
 
 TEST_F(DialogCatalogueScreenTest, MoneyAboveSixteenBitsAndNegativeCountsPrintWhole) {
-  dialogSavesScreen = 0;
+  dialog.dialogSavesScreen = 0;
   quitFlag = 1;
   showDialog<Dialog::goldLeft>(int32_t(2000000000));
   EXPECT_EQ(messageLine(8), "2000000000 in gold still.");

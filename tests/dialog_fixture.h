@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/reset.h"
+#include "core/state.h"
 #include "dialog/dialog.h"
-#include "flow/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
+#include "graphics/screen.h"
 #include "input/pointer.h"
 #include "platform/bios_font.h"
 #include "platform/fatal.h"
@@ -87,8 +89,6 @@ inline std::string writeSyntheticFont() {
   return directory;
 }
 
-inline int screenOffset(int line, int byteColumn) { return (line & 1) * 8192 + (line >> 1) * 80 + byteColumn; }
-
 // The character in a text cell, read back from its lit pixels (whatever their
 // colour): printable ASCII first, then the box characters; '?' for anything else.
 inline int cellCode(int row, int column) {
@@ -153,29 +153,21 @@ class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    resetTimerForTests();
-    resetPointerForTests();
+    resetForTests();
     // No device and no menu: a wait ends only when the test answers it.
-    deviceChosen = 1;
-    forgetPicturesForTests();
-    forgetFastFontForTests();
+    pointer.deviceChosen = 1;
     platform::setDataDirectory(writeSyntheticFont().c_str());
     platform::setVideoMode(4);
     // The game's Ctrl-Break hook: a quit request raises quitFlag.
     platform::setBreakHandler(quitOnBreak);
-    quitFlag = 0;
-    voyage = VoyageState{};
-    dialogSavesScreen = 1;
-    dialogRow = 0;
-    setPointerClip(Region{0, 0, 188, 77});
     installTicker();
   }
-  void TearDown() override { quitFlag = 0; }
+  void TearDown() override { resetForTests(); }
 
   // The device as if chosen in the menu.
   static void useDevice(int16_t* flag) {
-    deviceChosen = 1;
-    useKeypad = useJoystick = useMouse = 0;
+    pointer.deviceChosen = 1;
+    pointer.useKeypad = pointer.useJoystick = pointer.useMouse = 0;
     *flag = 1;
   }
 };

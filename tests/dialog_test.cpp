@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/sound_cues.h"
 #include "dialog/texts.h"
 #include "dialog_fixture.h"
+#include "png_read.h"
+#include "sound/cues.h"
 
 namespace {
 
@@ -61,10 +62,10 @@ TEST_F(DialogTest, EveryButtonRowOfTheTableHasItsGeometryAndItsDrawing) {
     ++seen[row];
     std::memset(platform::screen, 0, platform::kScreenBytes);
     setTextCursor(10, 0);
-    dialogRow = 10;
+    dialog.dialogRow = 10;
     Region rects[6];
     int16_t count = drawButtonRow(rects, row);
-    EXPECT_EQ(dialogRow, 13);
+    EXPECT_EQ(dialog.dialogRow, 13);
     ASSERT_EQ(count, int16_t(expected->second.size())) << row;
     std::string top = rowText(10, 0, 38), middle = rowText(11, 0, 38), bottom = rowText(12, 0, 38);
     EXPECT_EQ(top.front(), '#');
@@ -89,7 +90,7 @@ TEST_F(DialogTest, EveryButtonRowOfTheTableHasItsGeometryAndItsDrawing) {
 
 TEST_F(DialogTest, WellAndDoneShareOneColumnWhereDoneStarts) {
   setTextCursor(10, 0);
-  dialogRow = 10;
+  dialog.dialogRow = 10;
   Region rects[6];
   ASSERT_EQ(drawButtonRow(rects, "      Well Done!"), 2);
   // Column 12 is Well's right edge and Done!'s left edge; the later button wins.
@@ -126,9 +127,9 @@ TEST_F(DialogTest, WrappingFollowsSpacesLineBreaksAndTheThirtyFiveColumnLimit) {
   for (const WrapCase& c : wrapCases()) {
     std::memset(platform::screen, 0, platform::kScreenBytes);
     setTextCursor(2, 0);
-    dialogRow = 2;
+    dialog.dialogRow = 2;
     wrapMessage(c.text.c_str());
-    EXPECT_EQ(dialogRow, 2 + int(c.lines.size())) << c.name;
+    EXPECT_EQ(dialog.dialogRow, 2 + int(c.lines.size())) << c.name;
     for (size_t i = 0; i < c.lines.size(); ++i) {
       EXPECT_EQ(messageLine(2 + int(i)), c.lines[i]) << c.name << ", line " << i;
       std::string framed = rowText(2 + int(i), 0, 38);
@@ -177,11 +178,11 @@ TEST_F(DialogTest, FormattedMessageOfFiveHundredCharactersIsFatalWithoutOverrunn
 
 // A dialog drawn and left on the screen: quitFlag answers it at once.
 void drawDialogAndKeepIt(int16_t n) {
-  dialogSavesScreen = 0;
+  dialog.dialogSavesScreen = 0;
   quitFlag = 1;
   showDialogWith(Dialog(n), nullptr, 0);
   quitFlag = 0;
-  dialogSavesScreen = 1;
+  dialog.dialogSavesScreen = 1;
 }
 
 TEST_F(DialogTest, BoxOfDialog33StartsWithTwoEmptyLines) {
@@ -199,7 +200,7 @@ TEST_F(DialogTest, BoxOfDialog33StartsWithTwoEmptyLines) {
   EXPECT_EQ(rowText(16, 0, 38), std::string(39, '#'));
   EXPECT_EQ(rowText(17), std::string(40, ' '));
   EXPECT_EQ(rowText(5), std::string(40, ' '));
-  EXPECT_EQ(dialogRow, 15);
+  EXPECT_EQ(dialog.dialogRow, 15);
 }
 
 TEST_F(DialogTest, LongestDialogOfTheTableEndsOnRow22) {
@@ -215,7 +216,7 @@ TEST_F(DialogTest, LongestDialogOfTheTableEndsOnRow22) {
 }
 
 TEST_F(DialogTest, ArgumentsFollowTheTextsIntAndLongAndStrings) {
-  dialogSavesScreen = 0;
+  dialog.dialogSavesScreen = 0;
   quitFlag = 1;
   showDialog<Dialog::goldLeft>(int32_t(123456789));
   EXPECT_EQ(messageLine(7), "Very good sir! It seems ye have");
@@ -240,12 +241,12 @@ void feed(const std::string& lines) { platform::headless::loadScriptText(lines +
 // The pointer position while the dialog waits, recorded by the script.
 int16_t seenX = -1, seenY = -1;
 void recordPointer(const std::string&) {
-  seenX = pointerX;
-  seenY = pointerY;
+  seenX = pointer.pointerX;
+  seenY = pointer.pointerY;
 }
 
 TEST_F(DialogTest, KeypadAnswersAndTheFirstButtonIsWhereThePointerArrives) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   feed("key kp5\n");
   EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);  // from 0, 0 the clip brings it onto "Aye"
   std::string moves;
@@ -255,7 +256,7 @@ TEST_F(DialogTest, KeypadAnswersAndTheFirstButtonIsWhereThePointerArrives) {
 }
 
 TEST_F(DialogTest, ClickBetweenTwoButtonsAnswersNothing) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   platform::headless::addScriptCommand("where", recordPointer);
   // Five steps right end on column 29, between "Aye" (14-23) and "Nay" (36-45).
   feed(
@@ -266,7 +267,7 @@ TEST_F(DialogTest, ClickBetweenTwoButtonsAnswersNothing) {
 }
 
 TEST_F(DialogTest, MouseMotionCountsAnswer) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   feed("mouse 160 0\nbutton down\n");
   EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);  // 8 steps of 3 columns: 14 to 38
   platform::headless::setMouseButton(false);
@@ -275,37 +276,37 @@ TEST_F(DialogTest, MouseMotionCountsAnswer) {
 }
 
 TEST_F(DialogTest, JoystickAxesAnswer) {
-  useDevice(&useJoystick);
+  useDevice(&pointer.useJoystick);
   platform::headless::setStick(0, 0);
-  sampleDelay = 4;
+  pointer.sampleDelay = 4;
   platform::GamePortReading r = platform::readGamePort(4);
-  joystickState.centreX = r.axis[0];
-  joystickState.centreY = r.axis[1];
-  joystickState.deadZone = int16_t(r.axis[0] / 5);
+  pointer.joystickState.centreX = r.axis[0];
+  pointer.joystickState.centreY = r.axis[1];
+  pointer.joystickState.deadZone = int16_t(r.axis[0] / 5);
   feed("stick 1 0\nwait 40\nstick 0 0\nfire down\n");
   EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);
   platform::headless::setFire(false);
-  pointerX = 60;  // on "Nay" once clamped
+  pointer.pointerX = 60;  // on "Nay" once clamped
   feed("stick -1 0\nwait 40\nstick 0 0\nfire down\n");
   EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);
 }
 
 TEST_F(DialogTest, WellAndDoneAnswerByTheirOwnColumnsAndTheSharedOneIsWell) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   struct Case {
     int16_t x;
     int16_t answer;
   } cases[] = {{14, 0}, {23, 0}, {24, 0}, {25, 0}, {26, 1}, {37, 1}};
   for (const Case& c : cases) {
-    pointerX = c.x;
-    pointerY = 0;
+    pointer.pointerX = c.x;
+    pointer.pointerY = 0;
     feed("key kp5\n");
     EXPECT_EQ(showDialog<Dialog::ransomPaid>(), c.answer) << "column " << c.x;
   }
 }
 
 TEST_F(DialogTest, PointerFarFromTheBoxWaitsOnTheButtonRowAndGoesBackAfter) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   platform::headless::addScriptCommand("where", recordPointer);
   Region clip = {10, 4, 170, 70};
   setPointerClip(clip);
@@ -321,13 +322,13 @@ TEST_F(DialogTest, PointerFarFromTheBoxWaitsOnTheButtonRowAndGoesBackAfter) {
   EXPECT_EQ(seenX, 45);
   EXPECT_EQ(seenY, 88 + 22);
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
-  EXPECT_EQ(pointerVisible, 1);
-  EXPECT_EQ(pointerX, 70);
-  EXPECT_EQ(pointerY, 170);
-  EXPECT_EQ(pointerClip.top, clip.top);
-  EXPECT_EQ(pointerClip.left, clip.left);
-  EXPECT_EQ(pointerClip.bottom, clip.bottom);
-  EXPECT_EQ(pointerClip.right, clip.right);
+  EXPECT_EQ(pointer.pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerX, 70);
+  EXPECT_EQ(pointer.pointerY, 170);
+  EXPECT_EQ(pointer.pointerClip.top, clip.top);
+  EXPECT_EQ(pointer.pointerClip.left, clip.left);
+  EXPECT_EQ(pointer.pointerClip.bottom, clip.bottom);
+  EXPECT_EQ(pointer.pointerClip.right, clip.right);
   EXPECT_EQ(platform::cursorRow(), 0);
   EXPECT_EQ(platform::cursorColumn(), 0);
   hidePointer();
@@ -335,22 +336,22 @@ TEST_F(DialogTest, PointerFarFromTheBoxWaitsOnTheButtonRowAndGoesBackAfter) {
 }
 
 TEST_F(DialogTest, HiddenPointerStaysHiddenAfterTheDialog) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   dialogtest::fillScreen(0x44);
   uint8_t before[platform::kScreenBytes];
   std::memcpy(before, platform::screen, sizeof before);
-  pointerX = 30;
-  pointerY = 40;
+  pointer.pointerX = 30;
+  pointer.pointerY = 40;
   feed("key kp5\n");
   showDialog<Dialog::chooseDestination>();
-  EXPECT_EQ(pointerVisible, 0);
-  EXPECT_EQ(pointerX, 30);
-  EXPECT_EQ(pointerY, 40);
+  EXPECT_EQ(pointer.pointerVisible, 0);
+  EXPECT_EQ(pointer.pointerX, 30);
+  EXPECT_EQ(pointer.pointerY, 40);
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
 }
 
 TEST_F(DialogTest, QuitFlagAnswersTheFirstButtonAtOnce) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   dialogtest::fillScreen(0x21);
   uint8_t before[platform::kScreenBytes];
   std::memcpy(before, platform::screen, sizeof before);
@@ -361,37 +362,37 @@ TEST_F(DialogTest, QuitFlagAnswersTheFirstButtonAtOnce) {
   uint32_t start = readClock();
   EXPECT_EQ(showDialog<Dialog::endTrading>(), 0);
   EXPECT_LE(readClock() - start, 1u);  // neither the click nor the closing wait waits
-  EXPECT_EQ(pointerX, 60);
-  EXPECT_EQ(pointerY, 150);
+  EXPECT_EQ(pointer.pointerX, 60);
+  EXPECT_EQ(pointer.pointerY, 150);
   hidePointer();
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
 }
 
 TEST_F(DialogTest, QuitRequestWhileWaitingAnswersTheFirstButton) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   platform::headless::loadScriptText("mouse 160 0\nwait 5\nquit\n");  // the pointer rests on "Nay"
   EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);
   EXPECT_EQ(quitFlag, 1);
 }
 
 TEST_F(DialogTest, WithoutScreenSavingTheBoxStaysAfterTheAnswer) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   dialogtest::fillScreen(0x12);
   uint8_t before[platform::kScreenBytes];
   std::memcpy(before, platform::screen, sizeof before);
-  dialogSavesScreen = 0;
+  dialog.dialogSavesScreen = 0;
   feed("key kp5\n");
   showDialog<Dialog::chooseDestination>();
   EXPECT_NE(std::memcmp(platform::screen, before, sizeof before), 0);
   EXPECT_EQ(messageLine(7), "Capitano,");
-  dialogSavesScreen = 1;
+  dialog.dialogSavesScreen = 1;
 }
 
 uint32_t markedClock = 0;
 void markClock(const std::string&) { markedClock = readClock(); }
 
 TEST_F(DialogTest, AnswerIsFollowedByTheClosingPauseOfNineTicks) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   platform::headless::addScriptCommand("mark", markClock);
   feed("settle\nmark\nkey kp5\n");
   showDialog<Dialog::chooseDestination>();
@@ -427,7 +428,7 @@ HeardTone heardTone() {
 }
 
 TEST_F(DialogTest, AnswerClicksWithOneShortToneOfAbout1193Hz) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   feed("key kp5\n");
   EXPECT_EQ(showDialog<Dialog::chooseDestination>(), 0);
   HeardTone tone = heardTone();
@@ -440,8 +441,31 @@ TEST_F(DialogTest, AnswerClicksWithOneShortToneOfAbout1193Hz) {
 // ---------------------------------------------------------------------------
 // A look at a dialog over a picture.
 
+// The screen as presented when the script took its screenshot, and its text.
+std::vector<uint32_t> shownAtScreenshot;
+std::string textAtScreenshot;
+void lookAtScreen(const std::string&) {
+  shownAtScreenshot = pngtest::presentedScreen();
+  textAtScreenshot = dialogtest::screenText();
+}
+
+// The screenshot shows the screen as it was presented, and that screen is the
+// picture (as it comes back after the answer) with the dialog box over it from
+// text row 6 down.
+void expectDialogOverPictureIn(const std::string& path) {
+  std::vector<uint32_t> png = pngtest::readScreenshot(path);
+  ASSERT_FALSE(png.empty()) << path;
+  EXPECT_TRUE(png == shownAtScreenshot) << "the file is not the screen as presented";
+  std::vector<uint32_t> picture = pngtest::presentedScreen();
+  const size_t boxStart = 6 * 8 * 320;
+  EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + boxStart, shownAtScreenshot.begin()))
+      << "the picture above the box";
+  EXPECT_FALSE(std::equal(picture.begin() + boxStart, picture.end(), shownAtScreenshot.begin() + boxStart))
+      << "no box over the picture";
+}
+
 TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   platform::setPalette(1);
   platform::setBackground(1);
   // A picture of our own: sky, a horizon of hills, the sea in bands.
@@ -455,36 +479,40 @@ TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
       } else {
         value = ((y / 6 + x / 5) % 3 == 0) ? 0x55 : (((y / 6) % 2) ? 0x50 : 0x05);
       }
-      platform::screen[dialogtest::screenOffset(y, x)] = value;
+      platform::screen[screenOffset(y, x)] = value;
     }
   }
   showPointer(40, 180);
   const std::string path = "dialog_over_picture.png";
   std::filesystem::remove(path);
-  feed("key kp6\nkey kp6\nsettle\nscreenshot " + path + "\nkey kp5\n");
+  platform::headless::addScriptCommand("look", lookAtScreen);
+  feed("key kp6\nkey kp6\nsettle\nscreenshot " + path + "\nlook\nkey kp5\n");
   // From column 40 ("Store") two steps right reach "Repairs".
   EXPECT_EQ(showDialog<Dialog::traderGreeting>(traderName(4), placeName(4)), 3);
-  EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_GT(std::filesystem::file_size(path), 500u);
+  hidePointer();
+  expectDialogOverPictureIn(path);
+  EXPECT_NE(textAtScreenshot.find("Vantrell"), std::string::npos) << textAtScreenshot;
+  EXPECT_NE(textAtScreenshot.find("Repairs"), std::string::npos) << textAtScreenshot;
 }
 
-// The same with the game's own data, when the build has made it: the trader's
-// greeting over the trader's picture, in the real fast font.
+// The same with the game's own data, which building the tests makes: the
+// trader's greeting over the trader's picture, in the real fast font.
 TEST_F(DialogTest, ScreenshotOfTheTradersGreetingWithTheGameData) {
-  if (!std::filesystem::exists("pak/trader.pak") || !std::filesystem::exists("pak/fastfont.fnt")) {
-    GTEST_SKIP() << "no pak/ beside the tests";
-  }
+  ASSERT_TRUE(std::filesystem::exists("pak/trader.pak") && std::filesystem::exists("pak/fastfont.fnt"))
+      << "no pak/ beside the tests";
   platform::setDataDirectory(".");
-  forgetFastFontForTests();
-  useDevice(&useKeypad);
-  loadPicture(pictureBuffer, "pak\\trader.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  fastfont.fastFontLoaded = false;  // the game's own font
+  useDevice(&pointer.useKeypad);
+  loadPicture(picdraw.pictureBuffer, "pak\\trader.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   showPointer(40, 180);
   const std::string path = "trader_dialog.png";
   std::filesystem::remove(path);
-  feed("key kp4\nsettle\nscreenshot " + path + "\nkey kp5\n");
+  platform::headless::addScriptCommand("look", lookAtScreen);
+  feed("key kp4\nsettle\nscreenshot " + path + "\nlook\nkey kp5\n");
   EXPECT_EQ(showDialog<Dialog::traderGreeting>(traderName(4), placeName(4)), 2);  // one step left: still "Store"
-  EXPECT_TRUE(std::filesystem::exists(path));
+  hidePointer();
+  expectDialogOverPictureIn(path);
 }
 
 }  // namespace

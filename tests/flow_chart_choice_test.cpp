@@ -39,15 +39,15 @@ TEST_F(ChartTest, RegionsPickThePlaceUnderThePointerEdgesIncluded) {
       {0, 0, -1}, {75, 188, -1},
   };
   for (const PointCase& c : cases) {
-    pointerX = c.x;
-    pointerY = c.y;
+    pointer.pointerX = c.x;
+    pointer.pointerY = c.y;
     EXPECT_EQ(hitRegion(kChartRegions, kChartRegionCount), c.place) << c.x << "," << c.y;
   }
 }
 
 TEST_F(ChartTest, PickConfirmedWithItsSailingTimeIsCharged) {
-  pointerX = 33;  // Tangier, one day from Casablanca
-  pointerY = 30;
+  pointer.pointerX = 33;  // Tangier, one day from Casablanca
+  pointer.pointerY = 30;
   platform::headless::loadScriptText(kSettle + "capture\n" + kPress + kPress + kCapture + kAye);
   chooseDestination();
   ASSERT_EQ(screens.size(), 2u);
@@ -59,12 +59,12 @@ TEST_F(ChartTest, PickConfirmedWithItsSailingTimeIsCharged) {
   EXPECT_EQ(voyage.day, 2);
   EXPECT_EQ(voyage.food, 224 - 32);
   EXPECT_EQ(quitFlag, 0);
-  EXPECT_EQ(pointerVisible, 0);
+  EXPECT_EQ(pointer.pointerVisible, 0);
 }
 
 TEST_F(ChartTest, NayToTheSailingTimeReturnsToTheChoiceWithNothingSpent) {
-  pointerX = 33;
-  pointerY = 30;
+  pointer.pointerX = 33;
+  pointer.pointerY = 30;
   platform::headless::loadScriptText(kSettle + kPress + kPress + kNay + kNote + "capture\n" +
                                      kPress + kAye);
   voyageStep();
@@ -84,8 +84,8 @@ TEST_F(ChartTest, NayToTheSailingTimeReturnsToTheChoiceWithNothingSpent) {
 }
 
 TEST_F(ChartTest, GoingBackIntoThePortCostsNothingAndBringsNoBattle) {
-  pointerX = 30;  // Casablanca, where the ship lies
-  pointerY = 50;
+  pointer.pointerX = 30;  // Casablanca, where the ship lies
+  pointer.pointerY = 50;
   uint32_t random = randomState();
   int16_t news = voyage.newsPrice;
   platform::headless::loadScriptText(kSettle + kPress + kPress + kCapture + kNay + kPress + kCapture + kAye);
@@ -123,8 +123,8 @@ TEST_F(ChartTest, PressOnNoPlaceKeepsTheChartWaiting) {
 }
 
 TEST_F(ChartTest, PointerComesInOnAMultipleOfThree) {
-  pointerX = 35;  // lowered to 33: Tangier
-  pointerY = 30;
+  pointer.pointerX = 35;  // lowered to 33: Tangier
+  pointer.pointerY = 30;
   platform::headless::loadScriptText(kSettle + kPress + kPress + kNote + kNay + "key kp6\nkey kp2\nkey kp2\n" + kNote);
   chooseDestination();
   ASSERT_EQ(notes.size(), 2u);
@@ -135,8 +135,8 @@ TEST_F(ChartTest, PointerComesInOnAMultipleOfThree) {
 }
 
 TEST_F(ChartTest, ChartClipKeepsThePointerWithinColumn75AndLine188) {
-  pointerX = 78;
-  pointerY = 199;
+  pointer.pointerX = 78;
+  pointer.pointerY = 199;
   platform::headless::loadScriptText(kSettle + kPress + kNote + "key kp6\nkey kp2\n" + kNote);
   chooseDestination();
   ASSERT_EQ(notes.size(), 2u);
@@ -160,8 +160,8 @@ TEST_F(ChartTest, BreakAtTheChartEndsTheStepWhereTheShipLies) {
 }
 
 TEST_F(ChartTest, BreakDuringTheSailingQuestionSailsNowhere) {
-  pointerX = 54;  // Tobruk
-  pointerY = 60;
+  pointer.pointerX = 54;  // Tobruk
+  pointer.pointerY = 60;
   platform::headless::loadScriptText(kSettle + kPress + kPress + "ctrlbreak\n");
   voyageStep();
   EXPECT_EQ(quitFlag, 1);

@@ -81,7 +81,7 @@ TEST_P(PanelTest, RowsAreFramedAndFormattedExactly) {
   for (int row : {20, 24}) {
     for (int line = 8 * row; line < 8 * row + 8; ++line) {
       for (int byte : {78, 79}) {
-        int offset = dialogtest::screenOffset(line, byte);
+        int offset = screenOffset(line, byte);
         ASSERT_EQ(platform::screen[offset], before[offset]) << "row " << row << " line " << line;
       }
     }
@@ -89,7 +89,7 @@ TEST_P(PanelTest, RowsAreFramedAndFormattedExactly) {
   // Nothing above the panel was touched.
   for (int line = 0; line < 160; ++line) {
     for (int byte = 0; byte < 80; ++byte) {
-      int offset = dialogtest::screenOffset(line, byte);
+      int offset = screenOffset(line, byte);
       ASSERT_EQ(platform::screen[offset], before[offset]) << "line " << line;
     }
   }

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/reset.h"
+#include "core/state.h"
 #include "dialog_fixture.h"
 #include "flow/screenmode.h"
-#include "flow/state.h"
+#include "flow/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
@@ -114,28 +116,16 @@ inline std::filesystem::path writeGameData() {
   return data.path;
 }
 
-inline void quitOnBreak() { quitFlag = 1; }
-
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    resetTimerForTests();
-    resetPointerForTests();
-    resetScreenModeForTests();
-    resetMarketForTests();
-    forgetPicturesForTests();
-    forgetFastFontForTests();
-    forgetSpritesForTests();
+    resetForTests();
     platform::setDataDirectory(writeGameData().c_str());
-    voyage = VoyageState{};
-    quitFlag = 0;
-    hardwareReady = 0;
   }
   void TearDown() override {
     platform::clearExitRoutines();
-    forgetSpritesForTests();
-    quitFlag = 0;
+    resetForTests();
   }
 
   // The machine as the first voyage leaves it, without the device menu: graphics
@@ -143,10 +133,10 @@ class Fixture : public ::testing::Test {
   void setUpHardware() {
     hardwareReady = 1;
     platform::setVideoMode(4);
-    platform::setBreakHandler(quitOnBreak);
-    deviceChosen = 1;
-    useKeypad = 1;
-    useMouse = useJoystick = 0;
+    platform::setBreakHandler(dialogtest::quitOnBreak);
+    pointer.deviceChosen = 1;
+    pointer.useKeypad = 1;
+    pointer.useMouse = pointer.useJoystick = 0;
     installTicker();
     loadAllSprites();
   }

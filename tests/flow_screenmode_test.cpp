@@ -37,7 +37,7 @@ TEST_F(ScreenModeTest, FirstSwitchSetsGraphicsModePaletteBackgroundAndEquipment)
   EXPECT_EQ(platform::background(), 0);
   EXPECT_EQ(platform::equipmentByte(), 0x21);  // 80x25 colour, other bits kept
   EXPECT_EQ(quitFlag, 0);
-  EXPECT_EQ(platform::glyphTable(), boxGlyphTable);
+  EXPECT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
 
   // The next call restores what it found, monochrome included.
   switchScreenMode();
@@ -60,15 +60,15 @@ TEST_F(ScreenModeTest, GlyphTableHoldsTheTwelveBoxGlyphsAndNothingElse) {
   switchGlyphTable();
   uint8_t expected[kGlyphTableBytes] = {};
   for (const GlyphCase& g : kGlyphs) std::memcpy(expected + (g.code - 128) * 8, g.rows, 8);
-  EXPECT_EQ(std::memcmp(boxGlyphTable, expected, sizeof expected), 0);
-  EXPECT_EQ(platform::glyphTable(), boxGlyphTable);
+  EXPECT_EQ(std::memcmp(screenmode.boxGlyphTable, expected, sizeof expected), 0);
+  EXPECT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
 }
 
 TEST_F(ScreenModeTest, GlyphTableRestoresTheVectorItFoundEveryLaterCall) {
   static const uint8_t other[kGlyphTableBytes] = {1};
   platform::setGlyphTable(other);
   switchGlyphTable();
-  EXPECT_EQ(platform::glyphTable(), boxGlyphTable);
+  EXPECT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
   switchGlyphTable();
   EXPECT_EQ(platform::glyphTable(), other);
   switchGlyphTable();  // the exit routine after the restore: the same again
@@ -87,8 +87,8 @@ TEST_F(ScreenModeTest, ConsoleOutputShowsTheBoxGlyphsInGraphicsMode) {
     ASSERT_NE(rows, nullptr);
     for (int r = 0; r < 8; ++r) {
       int line = 3 * 8 + r;
-      uint16_t word = uint16_t(platform::screen[dialogtest::screenOffset(line, 2 * (5 + i))] << 8 |
-                               platform::screen[dialogtest::screenOffset(line, 2 * (5 + i) + 1)]);
+      uint16_t word = uint16_t(platform::screen[screenOffset(line, 2 * (5 + i))] << 8 |
+                               platform::screen[screenOffset(line, 2 * (5 + i) + 1)]);
       uint8_t bits = 0;
       for (int bit = 0; bit < 8; ++bit)
         if ((word >> (14 - 2 * bit)) & 3) bits |= uint8_t(0x80 >> bit);
@@ -99,7 +99,7 @@ TEST_F(ScreenModeTest, ConsoleOutputShowsTheBoxGlyphsInGraphicsMode) {
   // A code from 128 up without a glyph shows blank.
   platform::setCursor(4, 0);
   platform::consolePutChar(char(0xB0));
-  for (int r = 0; r < 8; ++r) EXPECT_EQ(platform::screen[dialogtest::screenOffset(32 + r, 0)], 0);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(platform::screen[screenOffset(32 + r, 0)], 0);
 }
 
 TEST_F(ScreenModeTest, CtrlBreakOnlyRaisesQuitFlag) {
@@ -117,7 +117,7 @@ TEST_F(ScreenModeTest, CtrlBreakOnlyRaisesQuitFlag) {
 
 TEST_F(ScreenModeTest, ExitRoutinePutsTheGlyphVectorBackAfterAFatalEnd) {
   switchScreenMode();
-  ASSERT_EQ(platform::glyphTable(), boxGlyphTable);
+  ASSERT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
   platform::runExitRoutines();
   EXPECT_EQ(platform::glyphTable(), nullptr);
   EXPECT_EQ(platform::videoMode(), 4);  // a fatal end leaves the mode as it was

@@ -144,12 +144,12 @@ TEST_F(StateDumpTest, OneDumpIsAnObjectWithEveryFieldByName) {
   voyage.gameStatus = won;
   voyage.ransomSunk = 1;
   quitFlag = 1;
-  clockTicks = 4000000000u;
-  lastRumour = 5;
+  timer.clockTicks = 4000000000u;
+  market.lastRumour = 5;
   seedRandom(0xCAFEF00Du);
   randomDraw();
-  priceTable[3].value[6] = -7;
-  dickerLimit[5][1] = 200;
+  market.priceTable[3].value[6] = -7;
+  market.dickerLimit[5][1] = 200;
 
   enableStateDump(path_.c_str());
   dumpState();
@@ -183,8 +183,8 @@ TEST_F(StateDumpTest, OneDumpIsAnObjectWithEveryFieldByName) {
   ASSERT_EQ(prices.items.size(), 12u);
   for (int row = 0; row < kPriceRows; ++row) {
     ASSERT_EQ(prices.items[row].items.size(), 8u);
-    EXPECT_EQ(prices.items[row].items[0].value, priceTable[row].multiplier);
-    for (int c = 0; c < kPortColumns; ++c) EXPECT_EQ(prices.items[row].items[1 + c].value, priceTable[row].value[c]);
+    EXPECT_EQ(prices.items[row].items[0].value, market.priceTable[row].multiplier);
+    for (int c = 0; c < kPortColumns; ++c) EXPECT_EQ(prices.items[row].items[1 + c].value, market.priceTable[row].value[c]);
   }
   EXPECT_EQ(prices.items[0].items[0].value, 5);
   EXPECT_EQ(prices.items[3].items[7].value, -7);
@@ -192,7 +192,7 @@ TEST_F(StateDumpTest, OneDumpIsAnObjectWithEveryFieldByName) {
   ASSERT_EQ(dicker.items.size(), 12u);
   for (int row = 0; row < kPriceRows; ++row) {
     ASSERT_EQ(dicker.items[row].items.size(), 7u);
-    for (int c = 0; c < kPortColumns; ++c) EXPECT_EQ(dicker.items[row].items[c].value, dickerLimit[row][c]);
+    for (int c = 0; c < kPortColumns; ++c) EXPECT_EQ(dicker.items[row].items[c].value, market.dickerLimit[row][c]);
   }
   EXPECT_EQ(dicker.items[5].items[1].value, 200);  // unsigned
   EXPECT_EQ(dump["lastRumour"].value, 5);
@@ -202,6 +202,8 @@ TEST_F(StateDumpTest, OneDumpIsAnObjectWithEveryFieldByName) {
 
 TEST_F(StateDumpTest, ScriptDumpsAndTheProgramEndMakeOneArrayInOrder) {
   enableStateDump(path_.c_str());
+  // As the program's start gives a headless run its `dump` command.
+  platform::headless::addScriptCommand("dump", [](const std::string&) { dumpState(); });
   voyage.day = 1;
   platform::headless::loadScriptText("dump\n");
   platform::pump();
@@ -226,14 +228,14 @@ TEST_F(StateDumpTest, AnUnwritablePathIsReportedAndNothingBreaks) {
   EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
 }
 
-// The kestrel executable beside this test binary, if it was built.
+// The kestrel executable beside this test binary (building the tests builds it).
 std::filesystem::path kestrelExecutable() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrel";
 }
 
 TEST_F(StateDumpTest, TheProgramWritesTheScriptDumpAndTheEndDump) {
   std::filesystem::path program = kestrelExecutable();
-  if (!std::filesystem::exists(program)) GTEST_SKIP() << "no kestrel executable at " << program;
+  ASSERT_TRUE(std::filesystem::exists(program)) << "no kestrel executable at " << program;
   std::filesystem::path script = path_.string() + ".script";
   {
     std::ofstream out(script);

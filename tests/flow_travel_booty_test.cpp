@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "flow_travel_fixture.h"
 
@@ -25,6 +26,24 @@ using traveltest::notes;
 using traveltest::screens;
 using traveltest::standIn;
 
+// Whether the screen holds the picture last loaded (the booty's), the pointer
+// aside: the picture drawn again on a cleared screen, compared line by line
+// outside the arrow's lines, and the screen as it was put back.
+int bootyLooks = 0;
+void lookAtBooty(const std::string&) {
+  std::vector<uint8_t> shown(platform::screen, platform::screen + platform::kScreenBytes);
+  clearScreen(0);
+  showPicture(picdraw.pictureBuffer);
+  bool same = true;
+  for (int line = 0; line < 200; ++line) {
+    if (line >= pointer.pointerY && line < pointer.pointerY + 12) continue;
+    int offset = screenOffset(line, 0);
+    same = same && std::memcmp(platform::screen + offset, shown.data() + offset, 80) == 0;
+  }
+  std::memcpy(platform::screen, shown.data(), shown.size());
+  if (same) ++bootyLooks;
+}
+
 class BootyTest : public traveltest::Fixture {
  protected:
   void SetUp() override {
@@ -32,8 +51,8 @@ class BootyTest : public traveltest::Fixture {
     standIn.outcomes = {won};
     // Tobruk: the pointer ends on the chart at column 54, line 66, which the
     // booty screen keeps: on the log.
-    pointerX = 54;
-    pointerY = 66;
+    pointer.pointerX = 54;
+    pointer.pointerY = 66;
   }
   // The chart's dialog, the pick, Aye, and then the booty screen's keys.
   static void sailToTobrukThen(const std::string& bootyKeys) {
@@ -50,8 +69,8 @@ TEST_F(BootyTest, RegionsSplitTheRightOfTheScreenIntoLogAndGold) {
       {40, 50, -1}, {40, 150, -1}, {60, 94, -1}, {0, 0, -1},
   };
   for (const auto& c : cases) {
-    pointerX = c.x;
-    pointerY = c.y;
+    pointer.pointerX = c.x;
+    pointer.pointerY = c.y;
     EXPECT_EQ(hitRegion(kBootyRegions, kBootyRegionCount), c.choice) << c.x << "," << c.y;
   }
 }
@@ -59,7 +78,7 @@ TEST_F(BootyTest, RegionsSplitTheRightOfTheScreenIntoLogAndGold) {
 // The pointer comes onto the booty screen where the chart left it, on Tobruk's
 // strip; a few steps down cross from the log to the gold between lines 92 and 96.
 TEST_F(BootyTest, LineNinetyIsTheLogAndLineNinetySixTheGold) {
-  pointerY = 84;
+  pointer.pointerY = 84;
   sailToTobrukThen(moveBy(0, 6) + kNote + kPress + kMessage + kPress);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].pointerY, 90);
@@ -71,8 +90,8 @@ TEST_F(BootyTest, LineNinetyIsTheLogAndLineNinetySixTheGold) {
   standIn.outcomes = {won};
   notes.clear();
   messages.clear();
-  pointerX = 54;
-  pointerY = 84;
+  pointer.pointerX = 54;
+  pointer.pointerY = 84;
   sailToTobrukThen(moveBy(0, 12) + kNote + kPress + kMessage + kPress);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].pointerY, 96);
@@ -109,12 +128,12 @@ TEST_F(BootyTest, GoldIsFourThousandAndTheDrawAndTheLegEndsWithAQuietPassage) {
 TEST_F(BootyTest, GoldStaysWithinFourThousandToFourThousandNineHundredNinetyNine) {
   int lowest = 5000, highest = 3999;
   for (uint32_t clock = 0; clock < 30; ++clock) {
-    clockTicks = clock * 977;
+    timer.clockTicks = clock * 977;
     newVoyage();
     standIn = traveltest::BattleStandIn{};
     standIn.outcomes = {won};
-    pointerX = 54;
-    pointerY = 66;
+    pointer.pointerX = 54;
+    pointer.pointerY = 66;
     sailToTobrukThen(moveBy(0, 36) + kPress + kPress);
     int amount = voyage.gold - 5000;
     ASSERT_GE(amount, 4000) << "clock " << clock;
@@ -129,7 +148,7 @@ TEST_F(BootyTest, LogReadsTwoRumoursTheSecondFirst) {
   sailToTobrukThen(kPress + kMessage + kPress);
   // The rumours the game made, made again from the same generator and memory.
   seedRandom(standIn.randomAtWin);
-  lastRumour = standIn.lastRumourAtWin;
+  market.lastRumour = standIn.lastRumourAtWin;
   std::string first = makeRumour();
   std::string second = makeRumour();
   ASSERT_NE(first, second);
@@ -176,24 +195,25 @@ TEST_F(BootyTest, BreakOnTheBootyScreenTakesNothingAndTheLegStillEnds) {
   EXPECT_EQ(voyage.gameStatus, underWay);
 }
 
-// The booty screen with the game's own art, when the build has made it: the
-// regions sit on the pictures drawn for them, as the game's pointer finds them.
+// The booty screen with the game's own art, as the build made it: pictures to
+// look at, with the pointer on the log, on the gold, and the gold's dialog.
 TEST_F(BootyTest, ScreenshotsOfTheBootyScreenWithTheGameData) {
-  if (!std::filesystem::exists("pak/booty.pak") || !std::filesystem::exists("pak/fastfont.fnt")) {
-    GTEST_SKIP() << "no pak/ beside the tests";
-  }
+  ASSERT_TRUE(std::filesystem::exists("pak/booty.pak") && std::filesystem::exists("pak/fastfont.fnt"))
+      << "no pak/ beside the tests";
+  ASSERT_EQ(picdraw.cacheCount, 0);  // nothing of the test's own pictures loaded yet
   platform::setDataDirectory(".");
-  forgetPicturesForTests();
-  forgetFastFontForTests();
-  std::filesystem::remove("booty_log.png");
-  std::filesystem::remove("booty_gold.png");
-  std::filesystem::remove("booty_gold_dialog.png");
-  sailToTobrukThen(kSettle + "screenshot booty_log.png\n" + moveBy(0, 36) + kSettle +
-                   "screenshot booty_gold.png\n" + kPress + "screenshot booty_gold_dialog.png\n" + kPress);
-  EXPECT_GT(voyage.gold, 5000);
-  EXPECT_TRUE(std::filesystem::exists("booty_log.png"));
-  EXPECT_TRUE(std::filesystem::exists("booty_gold.png"));
-  EXPECT_TRUE(std::filesystem::exists("booty_gold_dialog.png"));
+  fastfont.fastFontLoaded = false;  // the game's own font
+  for (const char* name : {"booty_log.png", "booty_gold.png", "booty_gold_dialog.png"}) std::filesystem::remove(name);
+  platform::headless::addScriptCommand("look", lookAtBooty);
+  sailToTobrukThen(kSettle + "look\nscreenshot booty_log.png\n" + moveBy(0, 36) + kSettle +
+                   "screenshot booty_gold.png\n" + kPress + "screenshot booty_gold_dialog.png\n" + kMessage + kPress);
+  for (const char* name : {"booty_log.png", "booty_gold.png", "booty_gold_dialog.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  }
+  // The booty picture was up, not the chart, when the pointer waited on it.
+  EXPECT_EQ(bootyLooks, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(contains(messages[0], std::to_string(voyage.gold - 5000) + " pieces of GOLD!")) << messages[0];
 }
 
 }  // namespace

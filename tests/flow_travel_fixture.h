@@ -13,6 +13,8 @@
 #include "dialog/dialog.h"
 #include "flow/chart.h"
 #include "flow/travel.h"
+#include "core/state.h"
+#include "flow/voyage.h"
 #include "flow_fixture.h"
 #include "platform/backend.h"
 #include "port/market.h"
@@ -49,7 +51,7 @@ inline int16_t standInBattle(int16_t kind) {
   }
   if (outcome == won) {
     standIn.randomAtWin = randomState();
-    standIn.lastRumourAtWin = lastRumour;
+    standIn.lastRumourAtWin = market.lastRumour;
   }
   voyage.gameStatus = outcome;
   return outcome;
@@ -88,8 +90,8 @@ struct Note {
 };
 inline std::vector<Note> notes;
 inline void takeNote(const std::string&) {
-  notes.push_back({pointerX, pointerY, voyage.day, voyage.food, voyage.destination, voyage.port, requestBottom == 500});
-  requestBottom = 0;
+  notes.push_back({pointer.pointerX, pointer.pointerY, voyage.day, voyage.food, voyage.destination, voyage.port, speaker.requestBottom == 500});
+  speaker.requestBottom = 0;
 }
 inline void pressCtrlBreak(const std::string&) { platform::requestBreak(); }
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -123,7 +125,6 @@ class Fixture : public flowtest::Fixture {
   void SetUp() override {
     flowtest::Fixture::SetUp();
     setUpHardware();
-    resetTravelForTests();
     travel.playPassage = standInBattle;
     standIn = BattleStandIn{};
     screens.clear();
@@ -134,12 +135,11 @@ class Fixture : public flowtest::Fixture {
     platform::headless::addScriptCommand("ctrlbreak", pressCtrlBreak);
     platform::headless::addScriptCommand("capture", captureScreen);
     setPointerClip(Region{0, 0, 188, 77});
-    dialogSavesScreen = 1;
-    requestBottom = 0;
+    dialog.dialogSavesScreen = 1;
+    speaker.requestBottom = 0;
     newVoyage();  // day 1 in Casablanca with 32 men and 224 food
   }
   void TearDown() override {
-    resetTravelForTests();
     flowtest::Fixture::TearDown();
   }
 

@@ -133,8 +133,8 @@ class CrewTest : public traveltest::Fixture, public ::testing::WithParamInterfac
 
 TEST_P(CrewTest, FifteenMenEndTheVoyageBeforeTheChartSixteenSail) {
   voyage.men = GetParam().men;
-  pointerX = 33;  // Tangier
-  pointerY = 30;
+  pointer.pointerX = 33;  // Tangier
+  pointer.pointerY = 30;
   platform::headless::loadScriptText(kCapture + kPress + kPress + kAye);
   voyageStep();
   ASSERT_GE(screens.size(), 1u);
@@ -164,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrewTest, ::testing::Values(CrewCase{15, false},
 
 TEST_F(PassageTest, CasablancaToTobrukAlwaysMeetsAnEnemyAndThenStarvesOnTheWayBack) {
   for (uint32_t clock : {0u, 17u, 4242u, 65000u}) {
-    clockTicks = clock;
+    timer.clockTicks = clock;
     newVoyage();
     standIn = traveltest::BattleStandIn{};
-    pointerX = 54;  // Tobruk
-    pointerY = 60;
+    pointer.pointerX = 54;  // Tobruk
+    pointer.pointerY = 60;
     platform::headless::loadScriptText(kPickAndSail);
     voyageStep();
     ASSERT_EQ(standIn.passages.size(), 1u) << "clock " << clock;
@@ -182,8 +182,8 @@ TEST_F(PassageTest, CasablancaToTobrukAlwaysMeetsAnEnemyAndThenStarvesOnTheWayBa
     EXPECT_EQ(quitFlag, 0);
   }
   // Back to Casablanca: 32 - 192 is negative. The ship stays at Tobruk.
-  pointerX = 27;
-  pointerY = 60;
+  pointer.pointerX = 27;
+  pointer.pointerY = 60;
   screens.clear();
   platform::headless::loadScriptText(kPickAndSail + kCapture + kPress);
   voyageStep();
@@ -198,8 +198,8 @@ TEST_F(PassageTest, CasablancaToTobrukAlwaysMeetsAnEnemyAndThenStarvesOnTheWayBa
 
 TEST_F(PassageTest, FoodExactlyZeroStillSails) {
   voyage.food = 64;
-  pointerX = 36;  // Algiers, two days
-  pointerY = 48;
+  pointer.pointerX = 36;  // Algiers, two days
+  pointer.pointerY = 48;
   platform::headless::loadScriptText(kPickAndSail);
   voyageStep();
   EXPECT_EQ(voyage.food, 0);
@@ -219,14 +219,14 @@ TEST_P(EncounterTest, PassageIsAnEncounterExactlyWhenTheDrawIsUnderTheDays) {
                 {36, 48}, {39, 48}, {45, 66}, {51, 72}, {54, 66}};
   int16_t to = GetParam();
   for (uint32_t clock = 0; clock < 40; clock += 3) {
-    clockTicks = clock;
+    timer.clockTicks = clock;
     newVoyage();
     standIn = traveltest::BattleStandIn{};
     RandomModel model(randomState());
     model.draw();  // the news price of the days passed
     bool enemy = model.draw() % 6 < kDays[4][to];
-    pointerX = points[to].x;
-    pointerY = points[to].y;
+    pointer.pointerX = points[to].x;
+    pointer.pointerY = points[to].y;
     platform::headless::loadScriptText(kPickAndSail);
     voyageStep();
     ASSERT_EQ(standIn.passages.size(), 1u) << "clock " << clock;
@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(FromCasablanca, EncounterTest, ::testing::Values(0, 1, 
 
 TEST_F(PassageTest, ShipLostAtSeaEndsTheVoyageAtTheDestination) {
   standIn.outcomes = {lost};
-  pointerX = 54;
-  pointerY = 60;
+  pointer.pointerX = 54;
+  pointer.pointerY = 60;
   platform::headless::loadScriptText(kPickAndSail);
   voyageStep();
   EXPECT_EQ(voyage.gameStatus, lost);

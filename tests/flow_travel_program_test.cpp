@@ -29,8 +29,8 @@ class VoyageProgramTest : public traveltest::Fixture {
     traveltest::Fixture::SetUp();
     // The program starts from nothing: its first voyage sets the machine up.
     hardwareReady = 0;
-    deviceChosen = 0;
-    useKeypad = 0;
+    pointer.deviceChosen = 0;
+    pointer.useKeypad = 0;
     platform::setVideoMode(3);
   }
 };
@@ -44,6 +44,7 @@ TEST_F(VoyageProgramTest, WonEncounterToTobrukThenStarvingOnTheWayBack) {
                              moveBy(54, 66) + kPress + kCapture + kAye +  // Tobruk, 6 days
                              kCapture + moveBy(0, 36) + kPress +          // the booty: her gold
                              kNote + kPress +                             // Continue!
+                             kCapture + kPress +                          // the visit: the trader's greeting
                              kCapture + kPress +                          // the chart at Tobruk
                              moveBy(-24, -6) + kPress + kAye +            // Casablanca, 6 days
                              kCapture + kPress +                          // starved
@@ -51,7 +52,7 @@ TEST_F(VoyageProgramTest, WonEncounterToTobrukThenStarvingOnTheWayBack) {
   platform::headless::loadScriptText(script);
   EXPECT_EQ(kestrelMain(), 0);
 
-  ASSERT_EQ(screens.size(), 5u);
+  ASSERT_EQ(screens.size(), 6u);
   EXPECT_TRUE(contains(screens[0], "There be a 6 day sail to this")) << screens[0];
   EXPECT_TRUE(contains(screens[0], "Day:  1  Port: Casablanca")) << screens[0];
   EXPECT_EQ(screens[1].find("Captain"), std::string::npos) << screens[1];  // the booty screen waits
@@ -65,14 +66,17 @@ TEST_F(VoyageProgramTest, WonEncounterToTobrukThenStarvingOnTheWayBack) {
   EXPECT_GE(booty, 4000);
   EXPECT_LE(booty, 4999);
 
+  // The ship arrived: the port is visited before the next step.
+  EXPECT_TRUE(contains(screens[2], "Greetings Captain your Honor sir,")) << screens[2];
+
   // The chart at Tobruk shows what the passage cost and the gold found.
-  EXPECT_TRUE(contains(screens[2], "Day:  7  Port: Tobruk")) << screens[2];
-  EXPECT_TRUE(contains(screens[2], "Men: 32  Food:  32  Gold:  " + std::to_string(voyage.gold))) << screens[2];
-  EXPECT_TRUE(contains(screens[2], "Ye must now select thy")) << screens[2];
+  EXPECT_TRUE(contains(screens[3], "Day:  7  Port: Tobruk")) << screens[3];
+  EXPECT_TRUE(contains(screens[3], "Men: 32  Food:  32  Gold:  " + std::to_string(voyage.gold))) << screens[3];
+  EXPECT_TRUE(contains(screens[3], "Ye must now select thy")) << screens[3];
 
   // 32 food for 6 days of 32 men: all hands perished, the ship never left.
-  EXPECT_TRUE(contains(screens[3], "Ye have run out of food and")) << screens[3];
-  EXPECT_TRUE(contains(screens[4], "another voyage my Capitan?")) << screens[4];
+  EXPECT_TRUE(contains(screens[4], "Ye have run out of food and")) << screens[4];
+  EXPECT_TRUE(contains(screens[5], "another voyage my Capitan?")) << screens[5];
   EXPECT_EQ(standIn.passages.size(), 2u);
   EXPECT_EQ(voyage.port, 10);
   EXPECT_EQ(voyage.destination, 4);

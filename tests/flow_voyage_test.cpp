@@ -31,7 +31,7 @@ TEST(RandomTest, StateFollowsTheRecurrenceAndRandomBelowIsTheDrawModuloN) {
 }
 
 // The clock that newVoyage finds when it seeds: the seed is its low 16 bits + 123.
-void startClockAt(uint32_t ticks) { clockTicks = ticks; }
+void startClockAt(uint32_t ticks) { timer.clockTicks = ticks; }
 
 TEST_F(VoyageTest, NewVoyageSetsTheStartingRecordAndLeavesTheRestAlone) {
   setUpHardware();
@@ -41,8 +41,8 @@ TEST_F(VoyageTest, NewVoyageSetsTheStartingRecordAndLeavesTheRestAlone) {
   for (int gun = 1; gun <= kGunCount; ++gun) voyage.gunState[gun] = 3;
   voyage.gameStatus = lost;
   voyage.gold = -1;
-  pointerX = 30;
-  pointerY = 40;
+  pointer.pointerX = 30;
+  pointer.pointerY = 40;
   quitFlag = 1;
   newVoyage();
   EXPECT_EQ(quitFlag, 0);
@@ -68,8 +68,8 @@ TEST_F(VoyageTest, NewVoyageSetsTheStartingRecordAndLeavesTheRestAlone) {
   EXPECT_EQ(voyage.gunState[0], 7);
   EXPECT_EQ(voyage.destination, 9);
   EXPECT_EQ(voyage.ransomSunk, 1);
-  EXPECT_EQ(pointerX, 0);
-  EXPECT_EQ(pointerY, 0);
+  EXPECT_EQ(pointer.pointerX, 0);
+  EXPECT_EQ(pointer.pointerY, 0);
   EXPECT_GE(voyage.newsPrice, 800);
   EXPECT_LE(voyage.newsPrice, 1199);
 }
@@ -96,8 +96,8 @@ TEST_F(VoyageTest, DrawsComeInOrderAfterTheSeedIncludingKidnapperRedraws) {
   startClockAt(0x30000u + uint16_t(seed - 123));
   PriceRow prices[kPriceRows];
   uint8_t dicker[kPriceRows][kPortColumns];
-  std::memcpy(prices, priceTable, sizeof prices);
-  std::memcpy(dicker, dickerLimit, sizeof dicker);
+  std::memcpy(prices, market.priceTable, sizeof prices);
+  std::memcpy(dicker, market.dickerLimit, sizeof dicker);
 
   newVoyage();
 
@@ -117,8 +117,8 @@ TEST_F(VoyageTest, DrawsComeInOrderAfterTheSeedIncludingKidnapperRedraws) {
   flowtest::modelDrift(m, prices, dicker);
   EXPECT_EQ(voyage.newsPrice, 800 + m.draw() % 400);
   EXPECT_EQ(randomState(), m.state);  // and no other draw
-  EXPECT_EQ(std::memcmp(priceTable, prices, sizeof prices), 0);
-  EXPECT_EQ(std::memcmp(dickerLimit, dicker, sizeof dicker), 0);
+  EXPECT_EQ(std::memcmp(market.priceTable, prices, sizeof prices), 0);
+  EXPECT_EQ(std::memcmp(market.dickerLimit, dicker, sizeof dicker), 0);
 }
 
 TEST_F(VoyageTest, KidnapperIslandNeverEqualsTreasureIslandOverManySeeds) {
@@ -143,8 +143,8 @@ TEST_F(VoyageTest, SecondVoyageKeepsTheMarketAndDestinationAndDriftsOnceMore) {
   voyage.day = 17;
   PriceRow prices[kPriceRows];
   uint8_t dicker[kPriceRows][kPortColumns];
-  std::memcpy(prices, priceTable, sizeof prices);
-  std::memcpy(dicker, dickerLimit, sizeof dicker);
+  std::memcpy(prices, market.priceTable, sizeof prices);
+  std::memcpy(dicker, market.dickerLimit, sizeof dicker);
   startClockAt(500);  // the title and its questions took time
   newVoyage();
   EXPECT_EQ(lastRandomSeed(), 623u);
@@ -157,29 +157,29 @@ TEST_F(VoyageTest, SecondVoyageKeepsTheMarketAndDestinationAndDriftsOnceMore) {
   while (m.draw() % 4 == treasure) {
   }
   flowtest::modelDrift(m, prices, dicker);  // from the last voyage's market
-  EXPECT_EQ(std::memcmp(priceTable, prices, sizeof prices), 0);
-  EXPECT_EQ(std::memcmp(dickerLimit, dicker, sizeof dicker), 0);
+  EXPECT_EQ(std::memcmp(market.priceTable, prices, sizeof prices), 0);
+  EXPECT_EQ(std::memcmp(market.dickerLimit, dicker, sizeof dicker), 0);
 }
 
 TEST_F(VoyageTest, FirstNewVoyageRunsTheOneTimeSetUpAndTheDeviceMenu) {
   platform::headless::loadScriptText("wait 5\ntype 1\nkey enter\nkey space\n");  // a slow player
   newVoyage();
   EXPECT_EQ(hardwareReady, 1);
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.timerInstalled, 1);
   EXPECT_EQ(platform::videoMode(), 4);
-  EXPECT_EQ(platform::glyphTable(), boxGlyphTable);
-  EXPECT_EQ(deviceChosen, 1);
-  EXPECT_EQ(useKeypad, 1);
-  EXPECT_NE(shipSprites[0][0][0], nullptr);
+  EXPECT_EQ(platform::glyphTable(), screenmode.boxGlyphTable);
+  EXPECT_EQ(pointer.deviceChosen, 1);
+  EXPECT_EQ(pointer.useKeypad, 1);
+  EXPECT_NE(sprites.shipSprites[0][0][0], nullptr);
   // The very first seed comes before the menu, from the clock just started.
   EXPECT_EQ(lastRandomSeed(), 123u);
 
   // The next voyage is seeded from the clock that ran through the menu, and
   // asks nothing.
-  uint32_t before = clockTicks;
+  uint32_t before = timer.clockTicks;
   EXPECT_GE(before, 5u);
   newVoyage();
-  EXPECT_EQ(clockTicks, before);
+  EXPECT_EQ(timer.clockTicks, before);
   EXPECT_EQ(lastRandomSeed(), uint16_t(before + 123));
 }
 
@@ -202,8 +202,8 @@ TEST_P(AdvanceDaysTest, DriftsOnTheTenthDaysAndDrawsANewsPrice) {
   seedRandom(4242);
   PriceRow prices[kPriceRows];
   uint8_t dicker[kPriceRows][kPortColumns];
-  std::memcpy(prices, priceTable, sizeof prices);
-  std::memcpy(dicker, dickerLimit, sizeof dicker);
+  std::memcpy(prices, market.priceTable, sizeof prices);
+  std::memcpy(dicker, market.dickerLimit, sizeof dicker);
 
   advanceDays(c.days);
 
@@ -212,8 +212,8 @@ TEST_P(AdvanceDaysTest, DriftsOnTheTenthDaysAndDrawsANewsPrice) {
   EXPECT_EQ(voyage.day, c.endDay);
   EXPECT_EQ(voyage.newsPrice, 800 + m.draw() % 400);
   EXPECT_EQ(randomState(), m.state);
-  EXPECT_EQ(std::memcmp(priceTable, prices, sizeof prices), 0);
-  EXPECT_EQ(std::memcmp(dickerLimit, dicker, sizeof dicker), 0);
+  EXPECT_EQ(std::memcmp(market.priceTable, prices, sizeof prices), 0);
+  EXPECT_EQ(std::memcmp(market.dickerLimit, dicker, sizeof dicker), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdvanceDaysTest,
@@ -226,12 +226,12 @@ TEST_F(VoyageTest, AdvanceDaysByZeroChangesNothing) {
   voyage.newsPrice = 1;
   seedRandom(99);
   PriceRow prices[kPriceRows];
-  std::memcpy(prices, priceTable, sizeof prices);
+  std::memcpy(prices, market.priceTable, sizeof prices);
   advanceDays(0);
   EXPECT_EQ(voyage.day, 10);
   EXPECT_EQ(voyage.newsPrice, 1);
   EXPECT_EQ(randomState(), 99u);
-  EXPECT_EQ(std::memcmp(priceTable, prices, sizeof prices), 0);
+  EXPECT_EQ(std::memcmp(market.priceTable, prices, sizeof prices), 0);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
+#include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "platform/headless.h"
@@ -79,8 +81,6 @@ inline Bytes spriteFile(const SpriteSpec& s, const Bytes& image, const Bytes& ma
   return file;
 }
 
-inline int screenOffset(int line, int column) { return (line & 1) * 8192 + (line >> 1) * 80 + column; }
-
 inline Bytes screenBytes() { return Bytes(platform::screen, platform::screen + platform::kScreenBytes); }
 
 // A screen where every byte differs from its neighbours.
@@ -95,21 +95,16 @@ class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    resetTimerForTests();
-    quitFlag = 0;
+    resetForTests();
     static int counter = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("kestrel_graphics_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(dir_ / "pak");
     platform::setDataDirectory(dir_.c_str());
-    forgetPicturesForTests();
-    forgetSpritesForTests();
-    forgetFastFontForTests();
-    forgetPanelFontForTests();
     clearScreen(0);
   }
   void TearDown() override {
-    forgetSpritesForTests();
+    resetForTests();
     platform::setDataDirectory(".");
     std::filesystem::remove_all(dir_);
   }
@@ -136,9 +131,8 @@ inline Bytes codedFastFontFile() {
 }
 
 inline bool cellShowsCode(uint8_t code, int row, int column) {
-  int offset = row * 320 + column * 2;
   for (int r = 0; r < 8; ++r) {
-    const uint8_t* cell = platform::screen + (r & 1) * 8192 + offset + (r >> 1) * 80;
+    const uint8_t* cell = platform::screen + screenOffset(8 * row + r, 2 * column);
     if (cell[0] != code || cell[1] != uint8_t(16 * r + (code & 15))) return false;
   }
   return true;

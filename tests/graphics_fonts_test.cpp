@@ -116,7 +116,7 @@ TEST_F(FontTest, FastFontLoadsOnceAndDamagedFontEndsWithTheReport) {
   drawFastGlyph('B', 0, 1);  // already in memory
   EXPECT_TRUE(cellShowsCode('B', 0, 1));
 
-  forgetFastFontForTests();
+  fastfont.fastFontLoaded = false;  // read the file again
   const std::string report = "^BUGOUT at File fastfont, line [0-9]+ \n Hit a key\\. \n: ";
   EXPECT_EXIT(
       {
@@ -230,13 +230,18 @@ TEST_F(FontTest, PanelArgumentChecks) {
   }
 }
 
-// Cells placed far off the panel; the sanitizer build checks the accesses.
+// Cells placed far off the panel; screen memory has guard bytes on both sides.
 TEST_F(FontTest, PanelCellsOffTheScreenStayInsideScreenMemory) {
+  struct Case { int16_t byteColumn, line; } cases[] = {
+      {79, 199}, {-4, 0}, {77, 198}, {-32000, 168 + 24}, {30000, 168 + 24}, {32000, 32000}, {-32000, -32000}};
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.byteColumn << ", " << c.line);
+    drawPanelGlyph(5, c.byteColumn, c.line, 0xFF, 0);
+    EXPECT_TRUE(platform::screenGuardsIntact());
+  }
   drawGunCell(-32000, 0xFF);
   drawGunCell(30000, 0xFF);
-  drawPanelGlyph(5, 32000, 32000, 0xFF, 0);
-  drawPanelGlyph(5, -32000, -32000, 0xFF, 0);
-  drawPanelGlyph(5, 79, 199, 0xFF, 0);
+  EXPECT_TRUE(platform::screenGuardsIntact());
 }
 
 TEST_F(FontTest, DamagedPanelFontEndsWithTheReport) {

@@ -10,16 +10,26 @@ using namespace graphics_test;
 
 class PictureTest : public GraphicsTest {
  protected:
-  // Writes pak/<name>, loads it into pictureBuffer and shows it.
+  // Writes pak/<name>, loads it into picdraw.pictureBuffer and shows it.
   void show(const PictureHeader& header, const Bytes& data, const std::string& name = "test.pak") {
     writeFile(name, pictureFile(header, data));
-    loadPicture(pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize);
-    showPicture(pictureBuffer);
+    loadPicture(picdraw.pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize);
+    showPicture(picdraw.pictureBuffer);
   }
 };
 
 // The stdout reports of the loader, seen by death tests that watch stderr.
 void stdoutToStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
+
+TEST(ScreenAddress, OddLinesLieInTheSecondBank) {
+  struct Case { int line, byteColumn, screen, pictureBuffer; } cases[] = {
+      {0, 0, 0, 0}, {1, 0, 8192, 8000}, {2, 0, 80, 80}, {3, 5, 8192 + 80 + 5, 8000 + 80 + 5},
+      {198, 79, 99 * 80 + 79, 99 * 80 + 79}, {199, 79, 8192 + 99 * 80 + 79, 8000 + 99 * 80 + 79}};
+  for (auto c : cases) {
+    EXPECT_EQ(screenOffset(c.line, c.byteColumn), c.screen) << c.line;
+    EXPECT_EQ(bankedOffset(c.line, c.byteColumn, kPictureBufferSize / 2), c.pictureBuffer) << c.line;
+  }
+}
 
 TEST_F(PictureTest, RunLengthBoundaryCounts) {
   // Area: two even and two odd lines of 80 bytes. A run of 128 crosses a line end.
@@ -39,7 +49,7 @@ TEST_F(PictureTest, RunLengthBoundaryCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    forgetPicturesForTests();
+    resetForTests();
     clearScreen(0xEE);
     show(header, c.data);
     for (int i = 0; i < int(c.expected.size()); ++i) {
@@ -141,7 +151,7 @@ TEST_F(PictureTest, EndMarkStopsAtTheFirstCountByteAtOrPastIt) {
   struct Case { int endMark; uint8_t second; } cases[] = {{26, 0xEE}, {27, 0x22}};
   for (auto c : cases) {
     SCOPED_TRACE(c.endMark);
-    forgetPicturesForTests();
+    resetForTests();
     clearScreen(0xEE);
     PictureHeader header;
     header.endMark = c.endMark;
@@ -172,13 +182,33 @@ TEST_F(PictureTest, EndMarkBelowEightWrapsAndDecodesUntilTheAreaIsFull) {
   }
 }
 
+// Every byte of the screen is either what was there or one the picture holds.
+bool screenHoldsOnly(uint8_t before, uint8_t drawn) {
+  for (uint8_t b : platform::screen) {
+    if (b != before && b != drawn) return false;
+  }
+  return true;
+}
+
 TEST_F(PictureTest, DecoderStaysInsideItsBuffersWhateverTheHeader) {
   // Headers that point the area past screen memory or make the stream run off
-  // the end of the buffer; the sanitizer build checks the accesses.
-  struct Case { int start, last, width, wide; } cases[] = {
-      {16380, 65535, 80, 0}, {8190, 8000, 200, 1}, {0, 65535, 0, 0}, {65535, 65535, 32767, 1}, {0, 60000, 0xFFF0, 0}};
+  // the end of the buffer. Screen memory has guard bytes on both sides; the
+  // picture is followed by guard bytes that would draw 0x3C (0x0F 0xF0 wide)
+  // if the decoder read them.
+  // Repeat runs of 128 bytes (count 0xFF) fill the area fast; one-byte literals
+  // (count 0x00) run to the end of the buffer before the area is full.
+  struct Case { int start, last, width, wide; uint8_t count; } cases[] = {
+      {16380, 65535, 80, 0, 0xFF}, {8190, 8000, 200, 1, 0xFF},       {0, 65535, 0, 0, 0xFF},
+      {65535, 65535, 32767, 1, 0xFF}, {0, 60000, 0xFFF0, 0, 0xFF}, {0, 65535, 80, 0, 0x00},
+      {0, 65535, 80, 1, 0x00}};
+  constexpr uint8_t kGuard = 0x3C;  // as a count: a literal run of 61 bytes
   for (auto c : cases) {
-    Bytes picture(kPictureBufferSize, 0xFF);  // 128-byte repeat runs to the very end
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.width << " " << int(c.count));
+    Bytes picture(kPictureBufferSize + 256, kGuard);
+    for (int i = 0; i < kPictureBufferSize; i += 2) {
+      picture[i] = c.count;  // runs of 0xFF to the very end
+      picture[i + 1] = 0xFF;
+    }
     PictureHeader header;
     header.start = c.start;
     header.last = c.last;
@@ -187,22 +217,33 @@ TEST_F(PictureTest, DecoderStaysInsideItsBuffersWhateverTheHeader) {
     header.endMark = 0;
     Bytes file = pictureFile(header, {});
     std::copy(file.begin() + 7, file.end(), picture.begin());
-    showPicture(picture.data(), int(picture.size()));
+    clearScreen(0xEE);
+    showPicture(picture.data(), kPictureBufferSize);
+    EXPECT_TRUE(platform::screenGuardsIntact());
+    EXPECT_TRUE(screenHoldsOnly(0xEE, 0xFF));
   }
-  std::memset(pictureBuffer, 0x7F, sizeof pictureBuffer);  // literal runs to the very end
-  pictureBuffer[0] = 0;
-  pictureBuffer[1] = 0;
-  showPicture(pictureBuffer);
+  // Literal runs to the very end of the picture buffer itself.
+  std::memset(picdraw.pictureBuffer, 0x7F, sizeof picdraw.pictureBuffer);
+  picdraw.pictureBuffer[0] = 0;
+  picdraw.pictureBuffer[1] = 0;
+  PictureHeader whole;
+  Bytes file = pictureFile(whole, {});
+  std::copy(file.begin() + 7 + 2, file.end(), picdraw.pictureBuffer + 2);  // the area: the whole screen
+  clearScreen(0xEE);
+  showPicture(picdraw.pictureBuffer);
+  EXPECT_TRUE(platform::screenGuardsIntact());
+  EXPECT_TRUE(screenHoldsOnly(0xEE, 0x7F));
+  EXPECT_EQ(platform::screen[0], 0x7F);
 }
 
 TEST_F(PictureTest, LoaderStoresTheEndOfFileByteAfterTheData) {
-  std::memset(pictureBuffer, 0x00, sizeof pictureBuffer);
+  std::memset(picdraw.pictureBuffer, 0x00, sizeof picdraw.pictureBuffer);
   Bytes file = pictureFile(PictureHeader{}, {0x80, 0x12});
   writeFile("x.pak", file);
-  loadPicture(pictureBuffer, "pak\\x.pak", kPictureBufferSize);
-  EXPECT_TRUE(std::equal(file.begin() + 7, file.end(), pictureBuffer));
-  EXPECT_EQ(pictureBuffer[file.size() - 7], 0xFF);
-  EXPECT_EQ(pictureBuffer[file.size() - 6], 0x00);
+  loadPicture(picdraw.pictureBuffer, "pak\\x.pak", kPictureBufferSize);
+  EXPECT_TRUE(std::equal(file.begin() + 7, file.end(), picdraw.pictureBuffer));
+  EXPECT_EQ(picdraw.pictureBuffer[file.size() - 7], 0xFF);
+  EXPECT_EQ(picdraw.pictureBuffer[file.size() - 6], 0x00);
 }
 
 TEST_F(PictureTest, FileOfCapacityPlusFiveBytesLoadsAndOneMoreFails) {
@@ -210,38 +251,38 @@ TEST_F(PictureTest, FileOfCapacityPlusFiveBytesLoadsAndOneMoreFails) {
   writeFile("fits.pak", pictureFile(PictureHeader{}, data));
   data.push_back(0);
   writeFile("over.pak", pictureFile(PictureHeader{}, data));
-  loadPicture(pictureBuffer, "pak\\fits.pak", kPictureBufferSize);
-  EXPECT_EQ(pictureBuffer[15998], 0xFF);
-  EXPECT_EXIT(loadPicture(pictureBuffer, "pak\\over.pak", kPictureBufferSize), ::testing::ExitedWithCode(1),
+  loadPicture(picdraw.pictureBuffer, "pak\\fits.pak", kPictureBufferSize);
+  EXPECT_EQ(picdraw.pictureBuffer[15998], 0xFF);
+  EXPECT_EXIT(loadPicture(picdraw.pictureBuffer, "pak\\over.pak", kPictureBufferSize), ::testing::ExitedWithCode(1),
               "Assertion failed: file picdraw, line");
 }
 
 TEST_F(PictureTest, CacheReadsAFileOnceForNamesThatDifferOnlyInCase) {
   writeFile("Cased.pak", pictureFile(PictureHeader{}, {0x80, 0x12}));
-  loadPicture(pictureBuffer, "pak\\CASED.PAK", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\CASED.PAK", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(platform::screen[0], 0x12);
   // A changed file on disk is not read again: the cache answers.
   writeFile("Cased.pak", pictureFile(PictureHeader{}, {0x80, 0x34}));
   for (const char* name : {"pak\\cased.pak", ".\\PAK\\Cased.Pak", "pak\\CASED.PAK"}) {
     SCOPED_TRACE(name);
-    std::memset(pictureBuffer, 0, sizeof pictureBuffer);
-    loadPicture(pictureBuffer, name, kPictureBufferSize);
-    showPicture(pictureBuffer);
+    std::memset(picdraw.pictureBuffer, 0, sizeof picdraw.pictureBuffer);
+    loadPicture(picdraw.pictureBuffer, name, kPictureBufferSize);
+    showPicture(picdraw.pictureBuffer);
     EXPECT_EQ(platform::screen[0], 0x12);
   }
-  EXPECT_EQ(pictureCacheEntries(), 1);
+  EXPECT_EQ(picdraw.cacheCount, 1);
 }
 
 TEST_F(PictureTest, LeadingDotNameIsOpenedAndReportedWithoutItsFirstTwoCharacters) {
   writeFile("sea.pak", pictureFile(PictureHeader{}, {0x80, 0x56}));
-  loadPicture(pictureBuffer, ".\\pak\\sea.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, ".\\pak\\sea.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(platform::screen[0], 0x56);
   EXPECT_EXIT(
       {
         stdoutToStderr();
-        loadPicture(pictureBuffer, ".\\pak\\BLDSUNK.pak", kPictureBufferSize);
+        loadPicture(picdraw.pictureBuffer, ".\\pak\\BLDSUNK.pak", kPictureBufferSize);
       },
       ::testing::ExitedWithCode(1), "^unable to open file: pak\\\\BLDSUNK\\.pak\n$");
 }
@@ -262,7 +303,7 @@ TEST_F(PictureTest, DamagedFilesEndWithTheReadErrorReport) {
     EXPECT_EXIT(
         {
           stdoutToStderr();
-          loadPicture(pictureBuffer, c.path, kPictureBufferSize);
+          loadPicture(picdraw.pictureBuffer, c.path, kPictureBufferSize);
         },
         ::testing::ExitedWithCode(1), c.report);
   }
@@ -273,9 +314,9 @@ TEST_F(PictureTest, NameOfThirtyCharactersCannotBeCached) {
   writeFile(name, pictureFile(PictureHeader{}, {0x80, 0x11}));
   std::string shorter(25, 'n');
   writeFile(shorter, pictureFile(PictureHeader{}, {0x80, 0x11}));
-  loadPicture(pictureBuffer, ("pak\\" + shorter).c_str(), kPictureBufferSize);
-  EXPECT_EQ(pictureCacheEntries(), 1);
-  EXPECT_EXIT(loadPicture(pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize), ::testing::ExitedWithCode(1),
+  loadPicture(picdraw.pictureBuffer, ("pak\\" + shorter).c_str(), kPictureBufferSize);
+  EXPECT_EQ(picdraw.cacheCount, 1);
+  EXPECT_EXIT(loadPicture(picdraw.pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize), ::testing::ExitedWithCode(1),
               "Assertion failed: file picdraw, line");
 }
 

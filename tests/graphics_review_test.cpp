@@ -32,17 +32,17 @@ TEST_F(GraphicsReviewTest, PicturesPastAFullCacheStillLoadAndShowFromTheirFiles)
     writeFile("p" + std::to_string(i) + ".pak", pictureFile(PictureHeader{}, {0x80, uint8_t(i)}));
   for (int i = 0; i <= 100; ++i) {
     std::string name = "pak\\p" + std::to_string(i) + ".pak";
-    loadPicture(pictureBuffer, name.c_str(), kPictureBufferSize);
+    loadPicture(picdraw.pictureBuffer, name.c_str(), kPictureBufferSize);
   }
-  EXPECT_EQ(pictureCacheEntries(), 100);
+  EXPECT_EQ(picdraw.cacheCount, 100);
   // The 101st is not cached: a changed file is read again.
   writeFile("p100.pak", pictureFile(PictureHeader{}, {0x80, 0xA7}));
-  loadPicture(pictureBuffer, "pak\\p100.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\p100.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(platform::screen[0], 0xA7);
   // The first hundred still come from the cache.
-  loadPicture(pictureBuffer, "pak\\P99.PAK", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\P99.PAK", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(platform::screen[0], 99);
 }
 
@@ -65,15 +65,15 @@ TEST_F(GraphicsReviewTest, PictureFilesTooShortForTheirHeaderOrEndMarkEndWithThe
     EXPECT_EXIT(
         {
           stdoutToStderr();
-          loadPicture(pictureBuffer, "pak\\bad.pak", kPictureBufferSize);
+          loadPicture(picdraw.pictureBuffer, "pak\\bad.pak", kPictureBufferSize);
         },
         ::testing::ExitedWithCode(1), "^error reading file: pak\\\\bad\\.pak\n:$");
   }
   // A header with no packed data at all is whole: it loads and draws nothing.
   writeFile("empty.pak", pictureFile(PictureHeader{}, {}));
   clearScreen(0xEE);
-  loadPicture(pictureBuffer, "pak\\empty.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\empty.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   EXPECT_EQ(screenBytes(), Bytes(platform::kScreenBytes, 0xEE));
 }
 
@@ -85,8 +85,8 @@ TEST_F(GraphicsReviewTest, WideRunCrossesFromTheLastEvenLineIntoTheFirstOddLine)
   header.last = 80;
   writeFile("wide.pak", pictureFile(header, {0x84, 0x1B}));  // five bytes of pixels 0, 1, 2, 3
   clearScreen(0xEE);
-  loadPicture(pictureBuffer, "pak\\wide.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, "pak\\wide.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   Bytes expected(platform::kScreenBytes, 0xEE);
   for (int bank : {0, 8192}) {
     for (int pair = 0; pair < 2; ++pair) {

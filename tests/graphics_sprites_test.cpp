@@ -141,7 +141,7 @@ TEST_F(SpriteTest, SaveUnderSpriteMovedAndHiddenLeavesTheScreenAsItWas) {
     for (size_t p = 0; p < paths.size(); ++p) {
       SCOPED_TRACE(::testing::Message() << "kind " << kind << " path " << p);
       fillScreenPattern(uint32_t(p + 100 * kind));
-      std::fill(pictureBuffer, pictureBuffer + kPictureBufferSize, 0x99);  // stale canvas
+      std::fill(picdraw.pictureBuffer, picdraw.pictureBuffer + kPictureBufferSize, 0x99);  // stale canvas
       const Bytes background = screenBytes();
       for (Step step : paths[p]) {
         drawSprite(sprite, int16_t(step.x), int16_t(step.y));
@@ -305,8 +305,8 @@ TEST_F(AllSpritesTest, LoadsEveryGameSpriteOnceWithTheMirroredShips) {
   loadAllSprites();
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      Sprite* ship = shipSprites[i][0][j];
-      Sprite* mirror = shipSprites[i][1][j];
+      Sprite* ship = sprites.shipSprites[i][0][j];
+      Sprite* mirror = sprites.shipSprites[i][1][j];
       ASSERT_NE(ship, nullptr);
       ASSERT_NE(mirror, nullptr);
       EXPECT_EQ(ship->width, 6 + i);
@@ -314,22 +314,22 @@ TEST_F(AllSpritesTest, LoadsEveryGameSpriteOnceWithTheMirroredShips) {
       EXPECT_EQ(mirror->image[ship->width - 1], reversed(ship->image[0]));
       EXPECT_EQ(mirror->mask[0], reversed(ship->mask[ship->width - 1]));
     }
-  EXPECT_EQ(flameSprite->keepSaveArea, 1);
-  EXPECT_NE(flameSprite->saveArea, nullptr);
-  EXPECT_EQ(goodDeckSprite->width, 80);
-  EXPECT_EQ(badDeckSprite->height, 56);
-  for (Sprite* ball : ballSprites) EXPECT_NE(ball, nullptr);
+  EXPECT_EQ(sprites.flameSprite->keepSaveArea, 1);
+  EXPECT_NE(sprites.flameSprite->saveArea, nullptr);
+  EXPECT_EQ(sprites.goodDeckSprite->width, 80);
+  EXPECT_EQ(sprites.badDeckSprite->height, 56);
+  for (Sprite* ball : sprites.ballSprites) EXPECT_NE(ball, nullptr);
 
   // The flame keeps its save area through draws and hides.
-  uint8_t* area = flameSprite->saveArea;
-  drawSprite(flameSprite, 40, 40);
-  hideSprite(flameSprite);
-  EXPECT_EQ(flameSprite->saveArea, area);
+  uint8_t* area = sprites.flameSprite->saveArea;
+  drawSprite(sprites.flameSprite, 40, 40);
+  hideSprite(sprites.flameSprite);
+  EXPECT_EQ(sprites.flameSprite->saveArea, area);
 
-  Sprite* first = shipSprites[0][0][0];
+  Sprite* first = sprites.shipSprites[0][0][0];
   removeFile("ship00.spr");
   loadAllSprites();  // already loaded: no file is opened again
-  EXPECT_EQ(shipSprites[0][0][0], first);
+  EXPECT_EQ(sprites.shipSprites[0][0][0], first);
 }
 
 TEST_F(AllSpritesTest, DeckSpritesMustBePlainAndDrawnStraight) {
@@ -378,10 +378,10 @@ TEST_F(SpriteTest, WaitTicksEndsWhenQuitIsRaised) {
 }
 
 TEST_F(SpriteTest, WaitTicksOnAnUnknownClockIsAnAssertion) {
-  static volatile uint32_t otherClock = 0;
+  static uint32_t otherClock = 0;
   EXPECT_EXIT(
       {
-        clockSource = &otherClock;
+        timer.clockSource = &otherClock;
         waitTicks(1);
       },
       ::testing::ExitedWithCode(1), kAssertion);

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "png_read.h"
 
 namespace {
 
@@ -49,7 +51,19 @@ TEST_F(ScriptTest, KeysArriveOneAtATimeAndTheRunEndsWhenTheScriptIsUsedUp) {
   echoProgram();
   EXPECT_TRUE(platform::quitRequested());
   EXPECT_EQ(platform::cursorColumn(), 24);  // "Hi there # not a comment"
-  EXPECT_TRUE(fs::exists(dir / "a.png"));
+  // The screenshot is the screen as presented: the text on the first row, in
+  // its 24 cells and nowhere after them.
+  std::vector<uint32_t> png = pngtest::readScreenshot((dir / "a.png").string());
+  ASSERT_FALSE(png.empty());
+  EXPECT_TRUE(png == pngtest::presentedScreen());
+  auto litInRow = [&](int firstX, int lastX) {
+    int lit = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = firstX; x <= lastX; ++x) lit += png[y * 320 + x] != png[199 * 320];
+    return lit;
+  };
+  EXPECT_GT(litInRow(0, 24 * 8 - 1), 100);
+  EXPECT_EQ(litInRow(24 * 8, 319), 0);
 }
 
 TEST_F(ScriptTest, TheSameScriptGivesTheSameScreenshotEveryTime) {
@@ -87,7 +101,7 @@ namespace {
 // The whole game, run twice from the same script: the same screens and the same
 // sound, byte for byte.
 TEST_F(ScriptTest, TheGameRunsTheSameWayTwice) {
-  if (!fs::exists("kestrel") || !fs::exists("pak/LOGO.pak")) GTEST_SKIP() << "needs the built game and its data";
+  ASSERT_TRUE(fs::exists("kestrel") && fs::exists("pak/LOGO.pak")) << "the built game and its data are not here";
   std::ofstream(dir / "play.txt") << "type 1\nkey enter\nsettle\nkey space\nsettle\nscreenshot "
                                   << (dir / "%1.png").string() << "\nkey kp5\nwait 60\nsettle\nscreenshot "
                                   << (dir / "%2.png").string() << "\n";

@@ -15,7 +15,7 @@ using flowtest::RandomModel;
 class MarketTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetMarketForTests();
+    resetForTests();
     voyage = VoyageState{};
     voyage.clueIndex = 2;
   }
@@ -44,7 +44,7 @@ TEST_F(MarketTest, GoodsPricesAtTheReferenceValues) {
 TEST_F(MarketTest, BuyingAtLevelZeroCostsEightMultipliersMoreThanSelling) {
   for (int16_t good = 0; good < kGoodsCount; ++good) {
     for (int16_t port = 4; port <= 10; ++port) {
-      EXPECT_EQ(goodsPrice(good, 0, 0, port) - goodsPrice(good, 1, 0, port), 8 * priceTable[good].multiplier)
+      EXPECT_EQ(goodsPrice(good, 0, 0, port) - goodsPrice(good, 1, 0, port), 8 * market.priceTable[good].multiplier)
           << "good " << good << " port " << port;
     }
   }
@@ -64,16 +64,6 @@ TEST_F(MarketTest, ServicePricesAtTheReferenceValues) {
   }
 }
 
-TEST_F(MarketTest, DickerLimitsStartWithThreeAtAlgiersAndTripoli) {
-  const uint8_t goods[kPortColumns] = {2, 2, 3, 2, 3, 2, 2};
-  for (int row = 0; row < kPriceRows; ++row) {
-    for (int c = 0; c < kPortColumns; ++c) {
-      EXPECT_EQ(dickerLimit[row][c], row < kGoodsCount ? goods[c] : 0) << "row " << row << " column " << c;
-    }
-  }
-  EXPECT_EQ(lastRumour, -1);
-}
-
 TEST_F(MarketTest, OutOfRangeArgumentsAreProgrammingErrors) {
   EXPECT_EXIT(goodsPrice(0, 0, 0, 3), ::testing::ExitedWithCode(1), "Assertion failed: file port, line");
   EXPECT_EXIT(goodsPrice(8, 0, 0, 4), ::testing::ExitedWithCode(1), "Assertion failed: file port, line");
@@ -82,24 +72,28 @@ TEST_F(MarketTest, OutOfRangeArgumentsAreProgrammingErrors) {
 }
 
 TEST_F(MarketTest, DriftRotatesEveryRowLeftByItsDrawAndKeepsMultipliersAndTheForties) {
+  // The dicker rows start with 3 at Algiers and Tripoli for every good, and 0
+  // for the port services.
+  const uint8_t goodsDicker[kPortColumns] = {2, 2, 3, 2, 3, 2, 2};
   for (uint32_t seed : {1u, 77u, 123456u, 0xDEADBEEFu}) {
-    resetMarketForTests();
+    resetForTests();
     PriceRow prices[kPriceRows];
-    uint8_t dicker[kPriceRows][kPortColumns];
-    std::memcpy(prices, priceTable, sizeof prices);
-    std::memcpy(dicker, dickerLimit, sizeof dicker);
+    uint8_t dicker[kPriceRows][kPortColumns] = {};
+    std::memcpy(prices, market.priceTable, sizeof prices);
+    for (int row = 0; row < kGoodsCount; ++row) std::memcpy(dicker[row], goodsDicker, kPortColumns);
+    ASSERT_EQ(std::memcmp(market.dickerLimit, dicker, sizeof dicker), 0) << "at the start";
     seedRandom(seed);
     RandomModel m(seed);
     for (int drift = 0; drift < 5; ++drift) {
       marketDrift();
       flowtest::modelDrift(m, prices, dicker);
       ASSERT_EQ(randomState(), m.state) << "24 draws per drift";
-      ASSERT_EQ(std::memcmp(priceTable, prices, sizeof prices), 0) << "seed " << seed << " drift " << drift;
-      ASSERT_EQ(std::memcmp(dickerLimit, dicker, sizeof dicker), 0) << "seed " << seed << " drift " << drift;
+      ASSERT_EQ(std::memcmp(market.priceTable, prices, sizeof prices), 0) << "seed " << seed << " drift " << drift;
+      ASSERT_EQ(std::memcmp(market.dickerLimit, dicker, sizeof dicker), 0) << "seed " << seed << " drift " << drift;
     }
     for (int row = 0; row < kGoodsCount; ++row) {
       int forties = 0;
-      for (int c = 0; c < kPortColumns; ++c) forties += priceTable[row].value[c] == 40;
+      for (int c = 0; c < kPortColumns; ++c) forties += market.priceTable[row].value[c] == 40;
       EXPECT_EQ(forties, 1) << "row " << row;
     }
   }
@@ -114,27 +108,27 @@ uint32_t seedRotatingTeaBy(int n) {
 }
 
 TEST_F(MarketTest, RotationsByZeroAndSevenLeaveTheRowAndOneMovesTeasFortyToTripoli) {
-  const PriceRow tea = priceTable[0];
+  const PriceRow tea = market.priceTable[0];
   for (int n : {0, 7}) {
-    resetMarketForTests();
+    resetForTests();
     seedRandom(seedRotatingTeaBy(n));
     marketDrift();
-    EXPECT_EQ(std::memcmp(&priceTable[0], &tea, sizeof tea), 0) << "n " << n;
+    EXPECT_EQ(std::memcmp(&market.priceTable[0], &tea, sizeof tea), 0) << "n " << n;
   }
-  resetMarketForTests();
+  resetForTests();
   seedRandom(seedRotatingTeaBy(1));
   marketDrift();
   const int8_t rotated[kPortColumns] = {24, 36, 16, 32, 40, 24, 10};
-  EXPECT_EQ(std::memcmp(priceTable[0].value, rotated, sizeof rotated), 0);
-  EXPECT_EQ(priceTable[0].multiplier, 5);
+  EXPECT_EQ(std::memcmp(market.priceTable[0].value, rotated, sizeof rotated), 0);
+  EXPECT_EQ(market.priceTable[0].multiplier, 5);
 
   // A Tea rumour now names Tripoli.
   bool seen = false;
   for (uint32_t seed = 1; seed < 500 && !seen; ++seed) {
     seedRandom(seed);
-    lastRumour = -1;
+    market.lastRumour = -1;
     std::string sentence = makeRumour();
-    if (lastRumour != 0) continue;
+    if (market.lastRumour != 0) continue;
     seen = true;
     EXPECT_EQ(sentence.rfind("Tea ", 0), 0u) << sentence;
     EXPECT_EQ(sentence.substr(sentence.size() - 9), " Tripoli!") << sentence;
@@ -149,7 +143,7 @@ std::string goodsRumour(int good, int phrase, int column) {
 
 int fortyColumn(int good) {
   for (int c = 0; c < kPortColumns; ++c)
-    if (priceTable[good].value[c] == 40) return c;
+    if (market.priceTable[good].value[c] == 40) return c;
   return -1;
 }
 
@@ -159,6 +153,7 @@ TEST_F(MarketTest, RumoursReplayTheDrawsNameThePortOfTheFortyAndNeverRepeat) {
   uint32_t seed = randomState();
   RandomModel m(seed);
   std::set<int> choicesSeen, phrasesSeen;
+  ASSERT_EQ(market.lastRumour, -1);  // none told yet: the first may be any
   int16_t previous = -1;
   for (int i = 0; i < 400; ++i) {
     int choice;
@@ -174,7 +169,7 @@ TEST_F(MarketTest, RumoursReplayTheDrawsNameThePortOfTheFortyAndNeverRepeat) {
       expected = goodsRumour(choice, phrase, fortyColumn(choice));
     }
     ASSERT_EQ(std::string(makeRumour()), expected) << "rumour " << i;
-    ASSERT_EQ(lastRumour, choice);
+    ASSERT_EQ(market.lastRumour, choice);
     ASSERT_NE(choice, previous);
     previous = int16_t(choice);
     choicesSeen.insert(choice);
@@ -191,9 +186,9 @@ TEST_F(MarketTest, RumourSpacingDependsOnThePhrase) {
   // And makeRumour builds exactly those.
   for (uint32_t seed = 1; seed < 300; ++seed) {
     seedRandom(seed);
-    lastRumour = -1;
+    market.lastRumour = -1;
     std::string sentence = makeRumour();
-    if (lastRumour == 8) continue;
+    if (market.lastRumour == 8) continue;
     bool single = sentence.find(" at ") != std::string::npos && sentence.find("at  ") == std::string::npos;
     bool firstPhrase = sentence.find("brought a good price at ") != std::string::npos;
     EXPECT_EQ(single, firstPhrase) << sentence;
@@ -207,15 +202,15 @@ TEST_F(MarketTest, NoClueOnceTheTreasureIsFound) {
   for (int i = 0; i < 500; ++i) {
     std::string sentence = makeRumour();
     ASSERT_EQ(sentence.find("cryptic"), std::string::npos) << sentence;
-    ASSERT_GE(lastRumour, 0);
-    ASSERT_LE(lastRumour, 7);
-    ASSERT_NE(lastRumour, previous);
-    previous = lastRumour;
+    ASSERT_GE(market.lastRumour, 0);
+    ASSERT_LE(market.lastRumour, 7);
+    ASSERT_NE(market.lastRumour, previous);
+    previous = market.lastRumour;
   }
   // A clue just before the treasure was found does not block any good.
-  lastRumour = 8;
+  market.lastRumour = 8;
   makeRumour();
-  EXPECT_LE(lastRumour, 7);
+  EXPECT_LE(market.lastRumour, 7);
 }
 
 uint32_t seedChoosingTheClue() {
@@ -228,7 +223,7 @@ uint32_t seedChoosingTheClue() {
 TEST_F(MarketTest, TheLongestRumourIsTheSecondClueAtNinetyFourCharacters) {
   voyage.clueIndex = 1;
   seedRandom(seedChoosingTheClue());
-  lastRumour = -1;
+  market.lastRumour = -1;
   std::string sentence = makeRumour();
   EXPECT_EQ(sentence, "It's cryptic to me but maybe ye can figure it out: The treasure bids last farewell to the sun.");
   EXPECT_EQ(sentence.size(), 94u);
@@ -244,11 +239,11 @@ TEST_F(MarketTest, TheLongestRumourIsTheSecondClueAtNinetyFourCharacters) {
 TEST_F(MarketTest, ABadClueIndexOrARowWithoutFortyIsAProgrammingError) {
   voyage.clueIndex = 6;
   seedRandom(seedChoosingTheClue());
-  lastRumour = -1;
+  market.lastRumour = -1;
   EXPECT_EXIT(makeRumour(), ::testing::ExitedWithCode(1), "Assertion failed: file port, line");
 
   voyage.clueIndex = -1;
-  for (int good = 0; good < kGoodsCount; ++good) priceTable[good].value[fortyColumn(good)] = 39;
+  for (int good = 0; good < kGoodsCount; ++good) market.priceTable[good].value[fortyColumn(good)] = 39;
   EXPECT_EXIT(makeRumour(), ::testing::ExitedWithCode(1), "Assertion failed: file port, line");
 }
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-using dialogtest::screenOffset;
 
 class PointerTest : public dialogtest::Fixture {};
 
@@ -35,7 +34,7 @@ TEST_F(PointerTest, ArrowIsDrawnOverTheScreenAndOnlyItsBytesChange) {
   }
   hidePointer();
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
-  EXPECT_EQ(pointerVisible, 0);
+  EXPECT_EQ(pointer.pointerVisible, 0);
 }
 
 TEST_F(PointerTest, MovingRedrawsOnlyTheArrowAndHidingIsHarmlessTwice) {
@@ -44,14 +43,14 @@ TEST_F(PointerTest, MovingRedrawsOnlyTheArrowAndHidingIsHarmlessTwice) {
   std::memcpy(before, platform::screen, sizeof before);
   showPointer(30, 40);
   movePointer(3, 6);
-  EXPECT_EQ(pointerX, 33);
-  EXPECT_EQ(pointerY, 46);
+  EXPECT_EQ(pointer.pointerX, 33);
+  EXPECT_EQ(pointer.pointerY, 46);
   showPointer(50, 60);  // shown again: the old arrow goes first
   hidePointer();
   hidePointer();
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
   movePointer(-3, 0);  // hidden: only the position changes
-  EXPECT_EQ(pointerX, 47);
+  EXPECT_EQ(pointer.pointerX, 47);
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
 }
 
@@ -72,21 +71,21 @@ TEST_F(PointerTest, ClampingKeepsThePointerInItsClipOnEvenLines) {
   for (const Case& c : cases) {
     setPointerClip(c.clip);
     showPointer(c.x, c.y);
-    EXPECT_EQ(pointerX, c.wantX) << c.x << "," << c.y;
-    EXPECT_EQ(pointerY, c.wantY) << c.x << "," << c.y;
+    EXPECT_EQ(pointer.pointerX, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(pointer.pointerY, c.wantY) << c.x << "," << c.y;
     hidePointer();
   }
 }
 
 // One keypad key as the timer tick captures it, then one poll.
 int16_t pollKey(uint16_t key) {
-  lastKey = key;
-  keyReady = 1;
+  timer.lastKey = key;
+  timer.keyReady = 1;
   return pollPointer(1, 0);
 }
 
 TEST_F(PointerTest, KeypadKeysMoveByThreeColumnsAndSixLines) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   struct Case {
     uint16_t key;
     int dx, dy, button;
@@ -101,33 +100,33 @@ TEST_F(PointerTest, KeypadKeysMoveByThreeColumnsAndSixLines) {
   for (const Case& c : cases) {
     showPointer(40, 100);
     int16_t button = pollKey(c.key);
-    EXPECT_EQ(pointerX - 40, c.dx) << "key " << c.key;
-    EXPECT_EQ(pointerY - 100, c.dy) << "key " << c.key;
+    EXPECT_EQ(pointer.pointerX - 40, c.dx) << "key " << c.key;
+    EXPECT_EQ(pointer.pointerY - 100, c.dy) << "key " << c.key;
     EXPECT_EQ(button, c.button) << "key " << c.key;
-    EXPECT_EQ(keyReady, 0);
-    repeatArmed = 0;
+    EXPECT_EQ(timer.keyReady, 0);
+    pointer.repeatArmed = 0;
   }
 }
 
 TEST_F(PointerTest, EveryKeyMovesEvenWhereTheStickWouldPause) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   showPointer(40, 100);
   for (int i = 0; i < 4; ++i) pollKey('6');
-  EXPECT_EQ(pointerX, 52);  // 12 pixels a key
+  EXPECT_EQ(pointer.pointerX, 52);  // 12 pixels a key
   EXPECT_EQ(pollPointer(1, 0), 0);  // no key: nothing
-  EXPECT_EQ(pointerX, 52);
+  EXPECT_EQ(pointer.pointerX, 52);
 }
 
 TEST_F(PointerTest, KeysWithoutACharacterToggleNumLockAndTheExitRestoresIt) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   showPointer(40, 100);
   EXPECT_TRUE(platform::keyboardFlags() & 0x20);
   pollKey('8');  // a character: Num Lock untouched
   EXPECT_TRUE(platform::keyboardFlags() & 0x20);
-  EXPECT_EQ(numLockHooked, 0);
+  EXPECT_EQ(pointer.numLockHooked, 0);
   pollKey(72 << 8);
   EXPECT_FALSE(platform::keyboardFlags() & 0x20);
-  EXPECT_EQ(numLockHooked, 1);
+  EXPECT_EQ(pointer.numLockHooked, 1);
   pollKey(80 << 8);
   EXPECT_TRUE(platform::keyboardFlags() & 0x20);
   pollKey(77 << 8);
@@ -137,20 +136,20 @@ TEST_F(PointerTest, KeysWithoutACharacterToggleNumLockAndTheExitRestoresIt) {
 }
 
 TEST_F(PointerTest, KeypadKeysCapturedByTheTimerReachThePointer) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   showPointer(40, 100);
   platform::headless::pressKey("kp6");
   platform::headless::advanceTicks(2);
-  EXPECT_EQ(keyReady, 1);
+  EXPECT_EQ(timer.keyReady, 1);
   EXPECT_EQ(pollPointer(1, 0), 0);
-  EXPECT_EQ(pointerX, 43);
+  EXPECT_EQ(pointer.pointerX, 43);
   platform::headless::pressKey("kp5");
   platform::headless::advanceTicks(2);
   EXPECT_EQ(pollPointer(1, 0), 1);
 }
 
 TEST_F(PointerTest, MouseCountsMoveOnlyInWholeStepsOfTwentyAndLoseTheRemainder) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   struct Case {
     int16_t counts;
     int16_t wantStep;   // byte columns moved on the first poll
@@ -160,43 +159,43 @@ TEST_F(PointerTest, MouseCountsMoveOnlyInWholeStepsOfTwentyAndLoseTheRemainder) 
   };
   for (const Case& c : cases) {
     showPointer(40, 100);
-    mouseAccX = mouseAccY = 0;
-    xStepPhase = 0;
+    pointer.mouseAccX = pointer.mouseAccY = 0;
+    pointer.xStepPhase = 0;
     platform::headless::moveMouse(c.counts, 0);
     pollPointer(1, 0);
-    EXPECT_EQ(pointerX - 40, c.wantStep) << c.counts;
-    EXPECT_EQ(mouseAccX, c.wantLeft) << c.counts;
+    EXPECT_EQ(pointer.pointerX - 40, c.wantStep) << c.counts;
+    EXPECT_EQ(pointer.mouseAccX, c.wantLeft) << c.counts;
   }
 }
 
 TEST_F(PointerTest, SmallMouseMotionsAddUpAcrossPolls) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   showPointer(40, 100);
   platform::headless::moveMouse(12, 0);
   pollPointer(1, 0);
-  EXPECT_EQ(pointerX, 40);
+  EXPECT_EQ(pointer.pointerX, 40);
   platform::headless::moveMouse(12, 0);
   pollPointer(1, 0);
-  EXPECT_EQ(pointerX, 43);
-  EXPECT_EQ(mouseAccX, 0);  // 24 counts made one step; the 4 over are gone
+  EXPECT_EQ(pointer.pointerX, 43);
+  EXPECT_EQ(pointer.mouseAccX, 0);  // 24 counts made one step; the 4 over are gone
 }
 
 TEST_F(PointerTest, EveryOtherHorizontalMouseStepIsLostButVerticalStepsAreNot) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   showPointer(40, 100);
   for (int i = 0; i < 4; ++i) {
     platform::headless::moveMouse(20, 20);
     pollPointer(1, 0);
   }
-  EXPECT_EQ(pointerX, 46);   // two of the four horizontal steps
-  EXPECT_EQ(pointerY, 124);  // four steps of 6 lines
+  EXPECT_EQ(pointer.pointerX, 46);   // two of the four horizontal steps
+  EXPECT_EQ(pointer.pointerY, 124);  // four steps of 6 lines
   platform::headless::moveMouse(0, -20);
   pollPointer(1, 0);
-  EXPECT_EQ(pointerY, 118);  // -7, rounded up to the even line
+  EXPECT_EQ(pointer.pointerY, 118);  // -7, rounded up to the even line
 }
 
 TEST_F(PointerTest, MouseLeftButtonIsTheButton) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   showPointer(40, 100);
   EXPECT_EQ(pollPointer(1, 0), 0);
   platform::headless::setMouseButton(true);
@@ -206,27 +205,27 @@ TEST_F(PointerTest, MouseLeftButtonIsTheButton) {
 // A calibrated stick: the centre as the platform's game port reads it.
 void calibrateAtCentre() {
   platform::headless::setStick(0, 0);
-  sampleDelay = 4;
+  pointer.sampleDelay = 4;
   platform::GamePortReading r = platform::readGamePort(4);
-  joystickState.centreX = r.axis[0];
-  joystickState.centreY = r.axis[1];
-  joystickState.deadZone = int16_t(r.axis[0] / 5);
-  joystickState.calibrated = 1;
+  pointer.joystickState.centreX = r.axis[0];
+  pointer.joystickState.centreY = r.axis[1];
+  pointer.joystickState.deadZone = int16_t(r.axis[0] / 5);
+  pointer.joystickState.calibrated = 1;
 }
 
 TEST_F(PointerTest, StickOutsideTheDeadZoneMovesRightOnEveryOtherPoll) {
-  useDevice(&useJoystick);
+  useDevice(&pointer.useJoystick);
   calibrateAtCentre();
   showPointer(40, 100);
   platform::headless::setStick(0.1f, 0.1f);  // inside the dead zone
   pollPointer(1, 0);
-  EXPECT_EQ(pointerX, 40);
-  EXPECT_EQ(pointerY, 100);
+  EXPECT_EQ(pointer.pointerX, 40);
+  EXPECT_EQ(pointer.pointerY, 100);
   platform::headless::setStick(1, 0);
   int16_t seen[4];
   for (int16_t& x : seen) {
     pollPointer(1, 0);
-    x = pointerX;
+    x = pointer.pointerX;
   }
   EXPECT_EQ(seen[0], 43);
   EXPECT_EQ(seen[1], 43);
@@ -235,15 +234,15 @@ TEST_F(PointerTest, StickOutsideTheDeadZoneMovesRightOnEveryOtherPoll) {
   platform::headless::setStick(0, -1);
   pollPointer(1, 0);
   pollPointer(1, 0);
-  EXPECT_EQ(pointerY, 88);  // up 6 lines on every poll
-  EXPECT_EQ(pointerX, 46);
+  EXPECT_EQ(pointer.pointerY, 88);  // up 6 lines on every poll
+  EXPECT_EQ(pointer.pointerX, 46);
   platform::headless::setStick(0, 0);
   platform::headless::setFire(true);
   EXPECT_EQ(pollPointer(1, 0), 1);
 }
 
 TEST_F(PointerTest, HeldButtonInSinglePollModeRepeatsAfterEighteenTicks) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   showPointer(40, 100);
   platform::headless::setMouseButton(true);
   uint32_t start = readClock();
@@ -259,31 +258,31 @@ TEST_F(PointerTest, HeldButtonInSinglePollModeRepeatsAfterEighteenTicks) {
   EXPECT_EQ(pollPointer(1, 0), 1);  // then on every poll
   platform::headless::setMouseButton(false);
   EXPECT_EQ(pollPointer(1, 0), 0);  // released: the repeat is disarmed
-  EXPECT_EQ(repeatArmed, 0);
+  EXPECT_EQ(pointer.repeatArmed, 0);
   platform::headless::setMouseButton(true);
   EXPECT_EQ(pollPointer(1, 0), 1);  // a new press reports at once
   EXPECT_EQ(pollPointer(1, 0), 0);
 }
 
 TEST_F(PointerTest, HiddenOrInactivePointerAnswersNothingAtOnce) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   platform::headless::setMouseButton(true);
   uint64_t before = platform::elapsedClocks();
   EXPECT_EQ(pollPointer(1, 1), 0);  // hidden
   showPointer(40, 100);
   EXPECT_EQ(pollPointer(0, 1), 0);  // inactive
   EXPECT_EQ(platform::elapsedClocks(), before);
-  repeatArmed = 1;
+  pointer.repeatArmed = 1;
   EXPECT_EQ(pollPointer(0, 0), 0);
-  EXPECT_EQ(repeatArmed, 0);
+  EXPECT_EQ(pointer.repeatArmed, 0);
 }
 
 TEST_F(PointerTest, WaitingPollReturnsOnAPressAndZeroWhenQuitEndsTheWait) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   showPointer(40, 100);
   platform::headless::loadScriptText("mouse 40 0\nwait 3\nbutton down\n");
   EXPECT_EQ(pollPointer(1, 1), 1);
-  EXPECT_EQ(pointerX, 46);
+  EXPECT_EQ(pointer.pointerX, 46);
   platform::headless::setMouseButton(false);
   platform::headless::loadScriptText("wait 2\nquit\n");  // the script ends: a quit request
   EXPECT_EQ(pollPointer(1, 1), 0);
@@ -291,12 +290,12 @@ TEST_F(PointerTest, WaitingPollReturnsOnAPressAndZeroWhenQuitEndsTheWait) {
 }
 
 TEST_F(PointerTest, PollingWithAForeignClockIsFatal) {
-  useDevice(&useMouse);
+  useDevice(&pointer.useMouse);
   showPointer(40, 100);
-  static volatile uint32_t foreign = 0;
+  static uint32_t foreign = 0;
   EXPECT_EXIT(
       {
-        clockSource = &foreign;
+        timer.clockSource = &foreign;
         platform::headless::setMouseButton(true);
         pollPointer(1, 0);
       },
@@ -319,7 +318,7 @@ class DeviceMenuTest : public dialogtest::Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    deviceChosen = 0;
+    pointer.deviceChosen = 0;
     setTextCursor(0, 0);
   }
 };
@@ -327,10 +326,10 @@ class DeviceMenuTest : public dialogtest::Fixture {
 TEST_F(DeviceMenuTest, FirstPollShowsTheMenuAndTheKeyboardChoiceExplainsTheKeypad) {
   platform::headless::loadScriptText("type 1\nkey enter\nkey space\n");
   EXPECT_EQ(pollPointer(0, 0), 0);
-  EXPECT_EQ(deviceChosen, 1);
-  EXPECT_EQ(useKeypad, 1);
-  EXPECT_EQ(useJoystick, 0);
-  EXPECT_EQ(useMouse, 0);
+  EXPECT_EQ(pointer.deviceChosen, 1);
+  EXPECT_EQ(pointer.useKeypad, 1);
+  EXPECT_EQ(pointer.useJoystick, 0);
+  EXPECT_EQ(pointer.useMouse, 0);
   EXPECT_EQ(dialogtest::rowText(0, 0, 34), " * Pointing device Selection Menu *");
   EXPECT_EQ(dialogtest::rowText(1, 0, 22), "            Version 1.1");
   EXPECT_EQ(dialogtest::rowText(3, 0, 23), " 1) Keyboard cursor keys");
@@ -350,8 +349,8 @@ TEST_F(DeviceMenuTest, FirstPollShowsTheMenuAndTheKeyboardChoiceExplainsTheKeypa
 TEST_F(DeviceMenuTest, AnswerThatIsNoNumberShowsTheMenuAgainAndWaits) {
   platform::headless::loadScriptText("type abc\nkey enter\nsettle\ntype 3\nkey enter\n");
   pollPointer(0, 0);
-  EXPECT_EQ(useMouse, 1);
-  EXPECT_EQ(useKeypad, 0);
+  EXPECT_EQ(pointer.useMouse, 1);
+  EXPECT_EQ(pointer.useKeypad, 0);
   std::string text = dialogtest::screenText();
   size_t first = text.find("Pointing device Selection Menu");
   ASSERT_NE(first, std::string::npos);
@@ -363,8 +362,8 @@ TEST_F(DeviceMenuTest, WithoutAMouseDriverTheMouseIsNotOfferedAndCannotBeChosen)
   platform::headless::setMouseConnected(false);
   platform::headless::loadScriptText("type 3\nkey enter\ntype 7\nkey enter\ntype 1\nkey enter\nkey x\n");
   pollPointer(0, 0);
-  EXPECT_EQ(useKeypad, 1);
-  EXPECT_EQ(useMouse, 0);
+  EXPECT_EQ(pointer.useKeypad, 1);
+  EXPECT_EQ(pointer.useMouse, 0);
   std::string text = dialogtest::screenText();
   EXPECT_EQ(text.find(" 3) Mouse"), std::string::npos);
   EXPECT_NE(text.find("Mouse driver not found!"), std::string::npos);
@@ -373,34 +372,34 @@ TEST_F(DeviceMenuTest, WithoutAMouseDriverTheMouseIsNotOfferedAndCannotBeChosen)
 TEST_F(DeviceMenuTest, JoystickIsCalibratedAtItsCentre) {
   platform::headless::loadScriptText("type 2\nkey enter\ntype yes\nkey enter\nkey space\n");
   pollPointer(0, 0);
-  EXPECT_EQ(useJoystick, 1);
-  EXPECT_EQ(useMouse, 0);
-  EXPECT_EQ(joystickState.calibrated, 1);
+  EXPECT_EQ(pointer.useJoystick, 1);
+  EXPECT_EQ(pointer.useMouse, 0);
+  EXPECT_EQ(pointer.joystickState.calibrated, 1);
   // The first delay at which the centred stick reads below 125 on both axes.
-  uint16_t d = uint16_t(sampleDelay);
+  uint16_t d = uint16_t(pointer.sampleDelay);
   platform::GamePortReading atD = platform::readGamePort(d);
   platform::GamePortReading before = platform::readGamePort(uint16_t(d - 1));
   EXPECT_LT(atD.axis[0], 125);
   EXPECT_GE(before.axis[0], 125);
-  EXPECT_EQ(joystickState.centreX, atD.axis[0]);
-  EXPECT_EQ(joystickState.centreY, atD.axis[1]);
-  EXPECT_EQ(joystickState.deadZone, joystickState.centreX / 5);
+  EXPECT_EQ(pointer.joystickState.centreX, atD.axis[0]);
+  EXPECT_EQ(pointer.joystickState.centreY, atD.axis[1]);
+  EXPECT_EQ(pointer.joystickState.deadZone, pointer.joystickState.centreX / 5);
   std::string text = dialogtest::screenText();
   EXPECT_NE(text.find("Do you have and want to use a joystick?"), std::string::npos);
   EXPECT_NE(text.find("Ok - now calibrating joystick!"), std::string::npos);
   char line[64];
   std::snprintf(line, sizeof line, "Joystick calibrated at %x", d);
   EXPECT_NE(text.find(line), std::string::npos);
-  std::snprintf(line, sizeof line, "Center points at: %i %i", joystickState.centreX, joystickState.centreY);
+  std::snprintf(line, sizeof line, "Center points at: %i %i", pointer.joystickState.centreX, pointer.joystickState.centreY);
   EXPECT_NE(text.find(line), std::string::npos);
 }
 
 TEST_F(DeviceMenuTest, DecliningTheJoystickGoesBackToTheMenu) {
   platform::headless::loadScriptText("type 2\nkey enter\ntype no\nkey enter\ntype 1\nkey enter\nkey x\n");
   pollPointer(0, 0);
-  EXPECT_EQ(useJoystick, 0);
-  EXPECT_EQ(useKeypad, 1);
-  EXPECT_EQ(joystickState.calibrated, 0);
+  EXPECT_EQ(pointer.useJoystick, 0);
+  EXPECT_EQ(pointer.useKeypad, 1);
+  EXPECT_EQ(pointer.joystickState.calibrated, 0);
 }
 
 // The screen's text at the moment the script reaches "look".
@@ -414,8 +413,8 @@ TEST_F(DeviceMenuTest, PressedButtonFailsTheCalibrationWithAdviceAndTheQuestionC
       "type 2\nkey enter\ntype y\nkey enter\nkey space\nsettle\nlook\n"
       "fire up\nkey space\ntype Y\nkey enter\nkey space\n");
   pollPointer(0, 0);
-  EXPECT_EQ(useJoystick, 1);
-  EXPECT_EQ(joystickState.calibrated, 1);
+  EXPECT_EQ(pointer.useJoystick, 1);
+  EXPECT_EQ(pointer.joystickState.calibrated, 1);
   for (const char* line : {"Joystick buttons are not responding!", "Drat! I was unable to calibrate it.",
                            "Be sure it's plugged into port #1,", "centered and you are not touching it.",
                            "Also if your computer has multiple", "speeds, try different speeds!",
@@ -431,9 +430,9 @@ TEST_F(DeviceMenuTest, UnpluggedJoystickIsNotRespondingAndTheMenuComesBackWhenDe
       "type 2\nkey enter\ntype y\nkey enter\nkey space\nsettle\nlook\nkey space\n"
       "type n\nkey enter\ntype 1\nkey enter\nkey space\n");
   pollPointer(0, 0);
-  EXPECT_EQ(useJoystick, 0);
-  EXPECT_EQ(useKeypad, 1);
-  EXPECT_EQ(joystickState.calibrated, 0);
+  EXPECT_EQ(pointer.useJoystick, 0);
+  EXPECT_EQ(pointer.useKeypad, 1);
+  EXPECT_EQ(pointer.joystickState.calibrated, 0);
   EXPECT_NE(looked.find("Joystick #1 is not responding!"), std::string::npos);
   EXPECT_NE(looked.find("Drat! I was unable to calibrate it."), std::string::npos);
 }
@@ -447,8 +446,8 @@ TEST_F(DeviceMenuTest, StickReadingBelowFiveAtItsCentreHasNoDeadZoneAndFailsWith
       "type 2\nkey enter\ntype y\nkey enter\nkey space\nsettle\nlook\nkey space\n"
       "stick 0 0\ntype y\nkey enter\nkey space\n");
   pollPointer(0, 0);
-  EXPECT_EQ(useJoystick, 1);
-  EXPECT_EQ(joystickState.calibrated, 1);  // the second try, centred
+  EXPECT_EQ(pointer.useJoystick, 1);
+  EXPECT_EQ(pointer.joystickState.calibrated, 1);  // the second try, centred
   EXPECT_NE(looked.find("Drat! I was unable to calibrate it."), std::string::npos);
   EXPECT_EQ(looked.find("Joystick calibrated at"), std::string::npos);
   EXPECT_EQ(looked.find("not responding"), std::string::npos);

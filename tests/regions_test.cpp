@@ -21,21 +21,21 @@ TEST_F(RegionsTest, ClipEdgesAreClampedToWherePointerCanBe) {
   };
   for (const Case& c : cases) {
     setPointerClip(c.given);
-    EXPECT_EQ(pointerClip.top, c.want.top);
-    EXPECT_EQ(pointerClip.left, c.want.left);
-    EXPECT_EQ(pointerClip.bottom, c.want.bottom);
-    EXPECT_EQ(pointerClip.right, c.want.right);
+    EXPECT_EQ(pointer.pointerClip.top, c.want.top);
+    EXPECT_EQ(pointer.pointerClip.left, c.want.left);
+    EXPECT_EQ(pointer.pointerClip.bottom, c.want.bottom);
+    EXPECT_EQ(pointer.pointerClip.right, c.want.right);
   }
 }
 
 TEST_F(RegionsTest, SettingTheClipDoesNotMoveThePointerUntilItIsShownOrMoved) {
   showPointer(70, 150);
   setPointerClip(Region{10, 10, 50, 40});
-  EXPECT_EQ(pointerX, 70);
-  EXPECT_EQ(pointerY, 150);
+  EXPECT_EQ(pointer.pointerX, 70);
+  EXPECT_EQ(pointer.pointerY, 150);
   movePointer(0, 0);
-  EXPECT_EQ(pointerX, 40);
-  EXPECT_EQ(pointerY, 50);
+  EXPECT_EQ(pointer.pointerX, 40);
+  EXPECT_EQ(pointer.pointerY, 50);
 }
 
 TEST_F(RegionsTest, PointIsInARegionEdgesIncluded) {
@@ -44,8 +44,8 @@ TEST_F(RegionsTest, PointIsInARegionEdgesIncluded) {
     int16_t x, y, in;
   } cases[] = {{10, 20, 1}, {30, 40, 1}, {20, 30, 1}, {9, 30, 0}, {31, 30, 0}, {20, 18, 0}, {20, 42, 0}};
   for (const Case& c : cases) {
-    pointerX = c.x;
-    pointerY = c.y;
+    pointer.pointerX = c.x;
+    pointer.pointerY = c.y;
     EXPECT_EQ(pointInRegion(r), c.in) << c.x << "," << c.y;
   }
 }
@@ -54,14 +54,14 @@ TEST_F(RegionsTest, HitRegionTakesTheFirstRegionInTableOrder) {
   const Region table[] = {
       {0, 0, 10, 10}, {100, 0, 120, 10}, {40, 40, 60, 60}, {0, 70, 20, 77}, {150, 50, 160, 60}, {30, 30, 70, 70},
   };
-  pointerX = 50;
-  pointerY = 50;  // in regions 2 and 5
+  pointer.pointerX = 50;
+  pointer.pointerY = 50;  // in regions 2 and 5
   EXPECT_EQ(hitRegion(table, 6), 2);
-  pointerX = 35;
-  pointerY = 35;
+  pointer.pointerX = 35;
+  pointer.pointerY = 35;
   EXPECT_EQ(hitRegion(table, 6), 5);
-  pointerX = 77;
-  pointerY = 188;
+  pointer.pointerX = 77;
+  pointer.pointerY = 188;
   EXPECT_EQ(hitRegion(table, 6), -1);
   EXPECT_EQ(hitRegion(table, 0), -1);
 }
@@ -76,7 +76,7 @@ int16_t savesScreenWhileShown = -1;
 
 int16_t scriptedChooser(int16_t quantity) {
   quantitiesShown.push_back(quantity);
-  savesScreenWhileShown = dialogSavesScreen;
+  savesScreenWhileShown = dialog.dialogSavesScreen;
   int16_t answer = nextAnswer < answers.size() ? answers[nextAnswer++] : int16_t(2);
   if (answer == -1) {  // stands for a quit request during this dialog
     quitFlag = 1;
@@ -147,9 +147,9 @@ TEST_F(ChooserTest, DialogsOfTheSeriesDrawOverEachOtherAndTheScreenComesBackOnce
   answers = {3, 2};
   EXPECT_EQ(chooseQuantity(scriptedChooser), 1);
   EXPECT_EQ(savesScreenWhileShown, 0);
-  EXPECT_EQ(dialogSavesScreen, 1);
+  EXPECT_EQ(dialog.dialogSavesScreen, 1);
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
-  EXPECT_EQ(pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerVisible, 1);
   hidePointer();
   EXPECT_EQ(std::memcmp(platform::screen, picture, sizeof picture), 0);
 }
@@ -158,7 +158,7 @@ TEST_F(ChooserTest, DialogsOfTheSeriesDrawOverEachOtherAndTheScreenComesBackOnce
 int16_t crewChooser(int16_t quantity) { return showDialog<Dialog::crewOrder>(32, quantity); }
 
 TEST_F(ChooserTest, RealChooserDialogsAnswerThroughTheKeypad) {
-  useDevice(&useKeypad);
+  useDevice(&pointer.useKeypad);
   dialogtest::fillScreen(0x66);
   uint8_t picture[platform::kScreenBytes];
   std::memcpy(picture, platform::screen, sizeof picture);
@@ -167,7 +167,7 @@ TEST_F(ChooserTest, RealChooserDialogsAnswerThroughTheKeypad) {
   showPointer(50, 100);
   platform::headless::loadScriptText("key kp5\nkey kp5\nkey kp4\nkey kp4\nkey kp5\n");
   EXPECT_EQ(chooseQuantity(crewChooser), 2);
-  EXPECT_EQ(pointerX, 50);
+  EXPECT_EQ(pointer.pointerX, 50);
   hidePointer();
   EXPECT_EQ(std::memcmp(platform::screen, picture, sizeof picture), 0);
 }
@@ -175,7 +175,7 @@ TEST_F(ChooserTest, RealChooserDialogsAnswerThroughTheKeypad) {
 TEST_F(ChooserTest, QuitAnswersMinusTenAndTheChooserEndsAtZero) {
   quitFlag = 1;
   EXPECT_EQ(chooseQuantity(crewChooser), 0);
-  EXPECT_EQ(dialogSavesScreen, 1);
+  EXPECT_EQ(dialog.dialogSavesScreen, 1);
 }
 
 TEST_F(ChooserTest, AnswerOutsideTheFiveButtonsIsFatal) {
@@ -192,7 +192,7 @@ TEST_F(RegionsTest, PriceEqualToTheGoldIsAffordableAndOneMoreShowsTheCreditDialo
   EXPECT_EQ(canAfford(70000), 1);
   EXPECT_EQ(dialogtest::rowText(7), std::string(40, ' '));  // no dialog
   EXPECT_EQ(canAfford(-5), 1);
-  dialogSavesScreen = 0;
+  dialog.dialogSavesScreen = 0;
   quitFlag = 1;  // answers the dialog at once
   EXPECT_EQ(canAfford(70001), 0);
   EXPECT_EQ(dialogtest::messageLine(7), "Captain my dear and oldest friend,");

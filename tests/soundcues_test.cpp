@@ -7,6 +7,7 @@
 
 #include "battle/sound_cues.h"
 #include "dialog_fixture.h"
+#include "sound/cues.h"
 #include "sound/speaker.h"
 
 namespace {
@@ -18,23 +19,23 @@ class SoundCuesTest : public dialogtest::Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    broadside = 0;
-    whistle = 0;
-    speakerPaused = 0;
+    cues.broadside = 0;
+    cues.whistle = 0;
+    cues.speakerPaused = 0;
     speakerDuringTicks.clear();
   }
   void TearDown() override {
-    battleTicking = 0;
-    battleTickHook = nullptr;
-    broadside = 0;
-    whistle = 0;
+    timer.battleTicking = 0;
+    timer.battleTickHook = nullptr;
+    cues.broadside = 0;
+    cues.whistle = 0;
     if (noiseTimerActive()) removeNoiseTimer();
     Fixture::TearDown();
   }
   // Every timer callback looks at the speaker gate.
   static void watchSpeaker() {
-    battleTickHook = recordSpeaker;
-    battleTicking = 1;
+    timer.battleTickHook = recordSpeaker;
+    timer.battleTicking = 1;
   }
   static bool speakerOn() { return (platform::readPort61() & 3) == 3; }
 };
@@ -51,7 +52,7 @@ TEST_F(SoundCuesTest, ClickToneSoundsUntilTheNextClockTickThenStops) {
 }
 
 TEST_F(SoundCuesTest, ClickToneGivesWayToAWhistleWithoutWaiting) {
-  whistle = 5;
+  cues.whistle = 5;
   playNote(300, 1);
   uint64_t before = platform::elapsedClocks();
   clickTone();
@@ -66,9 +67,9 @@ TEST_F(SoundCuesTest, ClickKeepsTheArrowAndIsSilentDuringABroadside) {
   uint8_t before[platform::kScreenBytes];
   std::memcpy(before, platform::screen, sizeof before);
   click();
-  EXPECT_EQ(pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerVisible, 1);
   EXPECT_EQ(std::memcmp(platform::screen, before, sizeof before), 0);
-  broadside = 1;
+  cues.broadside = 1;
   uint64_t at = platform::elapsedClocks();
   click();
   errorBuzz();
@@ -78,21 +79,21 @@ TEST_F(SoundCuesTest, ClickKeepsTheArrowAndIsSilentDuringABroadside) {
 TEST_F(SoundCuesTest, ErrorBuzzIsANoiseOfFourCallbacksWithTheTickerInstalled) {
   removeTicker();
   showPointer(20, 30);
-  uint32_t before = fastTicks;
+  uint32_t before = timer.fastTicks;
   errorBuzz();
-  EXPECT_EQ(timerInstalled, 1);
-  EXPECT_EQ(toneDone, 1);
-  EXPECT_EQ(fastTicks - before, 4u);
-  EXPECT_EQ(requestBottom, 500);
-  EXPECT_EQ(requestTop, 2000);
+  EXPECT_EQ(timer.timerInstalled, 1);
+  EXPECT_EQ(timer.toneDone, 1);
+  EXPECT_EQ(timer.fastTicks - before, 4u);
+  EXPECT_EQ(speaker.requestBottom, 500);
+  EXPECT_EQ(speaker.requestTop, 2000);
   EXPECT_FALSE(speakerOn());
-  EXPECT_EQ(pointerVisible, 1);
+  EXPECT_EQ(pointer.pointerVisible, 1);
 }
 
 TEST_F(SoundCuesTest, HissAndBoomRunOnTheNoiseTimerUntilStopped) {
   startHiss();
   EXPECT_TRUE(noiseTimerActive());
-  EXPECT_EQ(timerInstalled, 0);
+  EXPECT_EQ(timer.timerInstalled, 0);
   EXPECT_TRUE(speakerOn());
   uint16_t low = 0, high = 0;
   noiseBand(&low, &high);
@@ -101,15 +102,15 @@ TEST_F(SoundCuesTest, HissAndBoomRunOnTheNoiseTimerUntilStopped) {
   startBoom();  // already running: nothing changes
   noiseBand(&low, &high);
   EXPECT_EQ(low, 8000);
-  uint32_t clock = clockTicks;
+  uint32_t clock = timer.clockTicks;
   platform::headless::advanceTicks(10);
-  EXPECT_GE(clockTicks - clock, 9u);  // the clock keeps going on the noise timer
+  EXPECT_GE(timer.clockTicks - clock, 9u);  // the clock keeps going on the noise timer
   stopNoise();
   EXPECT_FALSE(noiseTimerActive());
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.timerInstalled, 1);
   EXPECT_FALSE(speakerOn());
   stopNoise();  // nothing to stop
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.timerInstalled, 1);
   startBoom();
   noiseBand(&low, &high);
   EXPECT_EQ(low, 500);
@@ -119,10 +120,10 @@ TEST_F(SoundCuesTest, HissAndBoomRunOnTheNoiseTimerUntilStopped) {
 
 TEST_F(SoundCuesTest, StoppingTheGunNoiseLeavesARunningWhistleSounding) {
   startBoom();
-  whistle = 7;
+  cues.whistle = 7;
   stopNoise();
   EXPECT_FALSE(noiseTimerActive());
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.timerInstalled, 1);
   EXPECT_TRUE(speakerOn());  // the gate stays open for the whistle's next note
 }
 
@@ -130,10 +131,10 @@ TEST_F(SoundCuesTest, IdleSpeakerStaysOpenOnlyForARunningEffect) {
   playNote(500, 1);
   speakerIdle();
   EXPECT_FALSE(speakerOn());
-  whistle = 1;
+  cues.whistle = 1;
   speakerIdle();
   EXPECT_TRUE(speakerOn());
-  whistle = 0;
+  cues.whistle = 0;
   speakerOff();
   EXPECT_FALSE(speakerOn());
 }
@@ -142,11 +143,11 @@ TEST_F(SoundCuesTest, SpeakerPauseSilencesAndGivesBackThePortByte) {
   playNote(500, 1);
   uint8_t sounding = platform::readPort61();
   toggleSpeakerPause();
-  EXPECT_EQ(speakerPaused, 1);
-  EXPECT_EQ(savedSpeakerPort, sounding);
+  EXPECT_EQ(cues.speakerPaused, 1);
+  EXPECT_EQ(cues.savedSpeakerPort, sounding);
   EXPECT_EQ(platform::readPort61(), uint8_t(sounding & ~3));
   toggleSpeakerPause();
-  EXPECT_EQ(speakerPaused, 0);
+  EXPECT_EQ(cues.speakerPaused, 0);
   EXPECT_EQ(platform::readPort61(), sounding);
 }
 

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
-#include "flow/state.h"
+#include "core/reset.h"
+#include "core/state.h"
 #include "platform/backend.h"
 #include "platform/fatal.h"
 #include "platform/headless.h"
@@ -18,8 +20,7 @@ class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    resetTimerForTests();
-    quitFlag = 0;
+    resetForTests();
   }
 };
 
@@ -31,13 +32,16 @@ void runClocks(uint64_t clocks) {
 
 TEST_F(TimerTest, StandardHookRunsTheCallbackAt36HzAndTheClockAtHalfThat) {
   installTicker();
-  EXPECT_EQ(clockSource, &clockTicks);
+  EXPECT_EQ(timer.clockSource, &timer.clockTicks);
   runClocks(uint64_t(platform::kPitHz) * 100);  // 100 s
   // 1,193,182 / 32,768 = 36.4129 callbacks a second.
-  EXPECT_NEAR(double(fastTicks) / 100.0, 36.4129, 0.02);
-  EXPECT_NEAR(double(clockTicks), double(fastTicks) / 2, 1.0);
+  EXPECT_NEAR(double(timer.fastTicks) / 100.0, 36.4129, 0.02);
+  EXPECT_NEAR(double(timer.clockTicks), double(timer.fastTicks) / 2, 1.0);
   // The BIOS time of day keeps its own pace meanwhile.
   EXPECT_NEAR(double(*platform::biosTickCount()) / 100.0, 18.2065, 0.02);
+  // The callback's stack pointer sits 4 bytes below the end of its 6,000-byte
+  // stack and never moves.
+  EXPECT_EQ(timer.isrStackTop, 6000 - 4);
 }
 
 TEST_F(TimerTest, ClockReadsTheBiosCountUntilTheHookIsIn) {
@@ -47,7 +51,7 @@ TEST_F(TimerTest, ClockReadsTheBiosCountUntilTheHookIsIn) {
   installTicker();
   EXPECT_EQ(readClock(), 0u);
   removeTicker();
-  EXPECT_EQ(clockSource, &clockTicks);  // stays on the game's clock for good
+  EXPECT_EQ(timer.clockSource, &timer.clockTicks);  // stays on the game's clock for good
 }
 
 TEST_F(TimerTest, OnlyTheLastOfThreeKeysBetweenTwoClockTicksIsKept) {
@@ -55,28 +59,28 @@ TEST_F(TimerTest, OnlyTheLastOfThreeKeysBetweenTwoClockTicksIsKept) {
   platform::headless::pressKey("a");
   platform::headless::pressKey("b");
   platform::headless::pressKey("c");
-  uint32_t start = clockTicks;
-  while (clockTicks == start) platform::pump();
-  EXPECT_EQ(keyReady, 1);
-  EXPECT_EQ(lastKey & 0xFF, 'c');
+  uint32_t start = timer.clockTicks;
+  while (timer.clockTicks == start) platform::pump();
+  EXPECT_EQ(timer.keyReady, 1);
+  EXPECT_EQ(timer.lastKey & 0xFF, 'c');
   EXPECT_FALSE(platform::biosKeyWaiting());
 }
 
 TEST_F(TimerTest, NoiseBurstOfFourFastTicksEndsFourCallbacksLater) {
   installTicker();
-  uint32_t start = fastTicks;
+  uint32_t start = timer.fastTicks;
   noiseBurst(500, 2000, 4);
-  EXPECT_EQ(fastTicks - start, 4u);
-  EXPECT_EQ(toneDone, 1);
+  EXPECT_EQ(timer.fastTicks - start, 4u);
+  EXPECT_EQ(timer.toneDone, 1);
   EXPECT_EQ(platform::readPort61() & 3, 0);  // the noise always ends with the gate off
 }
 
 TEST_F(TimerTest, NoiseBurstEndsAtOnceWhenQuitIsRaised) {
   installTicker();
   quitFlag = 1;
-  uint32_t start = fastTicks;
+  uint32_t start = timer.fastTicks;
   noiseBurst(500, 2000, 100);
-  EXPECT_EQ(fastTicks, start);
+  EXPECT_EQ(timer.fastTicks, start);
 }
 
 TEST_F(TimerTest, NoiseTimerKeepsTheCallbackNearItsRateAndShiftsItsBand) {
@@ -89,13 +93,13 @@ TEST_F(TimerTest, NoiseTimerKeepsTheCallbackNearItsRateAndShiftsItsBand) {
   noiseBand(&low, &high);
   EXPECT_EQ(low, 600);
   EXPECT_EQ(high, 11000);
-  uint32_t start = fastTicks;
+  uint32_t start = timer.fastTicks;
   runClocks(uint64_t(platform::kPitHz) * 10);
-  EXPECT_NEAR(double(fastTicks - start) / 10.0, 36.99, 0.05);
+  EXPECT_NEAR(double(timer.fastTicks - start) / 10.0, 36.99, 0.05);
   removeNoiseTimer();
   EXPECT_FALSE(noiseTimerActive());
   installTicker();
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.timerInstalled, 1);
 }
 
 TEST_F(TimerTest, InstallingTheTickerWhileTheNoiseTimerRunsIsAnAssertion) {
@@ -109,13 +113,13 @@ TEST_F(TimerTest, InstallingTheTickerWhileTheNoiseTimerRunsIsAnAssertion) {
 
 TEST_F(TimerTest, ExitRoutinesTakeTheHookOut) {
   installTicker();
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.timerInstalled, 1);
   platform::runExitRoutines();
-  EXPECT_EQ(timerInstalled, 0);
+  EXPECT_EQ(timer.timerInstalled, 0);
 }
 
 TEST(Speaker, NoiseGeneratorFromStateZero) {
-  noiseState = 0;
+  speaker.noiseState = 0;
   const uint16_t expected[] = {0x1249, 0x3492, 0x58DB, 0x7D64, 0x81F5};
   for (uint16_t value : expected) EXPECT_EQ(nextNoise(), value);
 }
@@ -126,58 +130,29 @@ TEST(Speaker, ToneDivisor) {
 }
 
 TEST(Speaker, BandPickStaysInTheBand) {
-  bandBottom = 700;
-  bandTop = 700;
+  speaker.bandBottom = 700;
+  speaker.bandTop = 700;
   EXPECT_EQ(bandPick(0xFFFF), 700);
-  bandBottom = 500;
-  bandTop = 2000;
+  speaker.bandBottom = 500;
+  speaker.bandTop = 2000;
   EXPECT_EQ(bandPick(0), 500);
   EXPECT_EQ(bandPick(0xFFFF), 500 + (1500u * 0xFFFF >> 16));
   EXPECT_LT(bandPick(0xFFFF), 2000);
-}
-
-TEST(Speaker, BadCommandStopsTheProgram) {
-  platform::headless::startForTests();
-  EXPECT_EXIT(playNote(100, 4), ::testing::ExitedWithCode(1), "");
-  testing::internal::CaptureStdout();
-  EXPECT_EXIT(
-      {
-        playNote(100, 0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  testing::internal::GetCapturedStdout();
-}
-
-TEST(Speaker, PlayNoteDrivesGateAndChannelTwo) {
-  platform::headless::startForTests();
-  playNote(201, 1);
-  EXPECT_EQ(platform::readPort61() & 3, 3);
-  playNote(142, 2);
-  EXPECT_EQ(platform::readPort61() & 3, 3);
-  playNote(0, 3);
-  EXPECT_EQ(platform::readPort61() & 3, 0);
 }
 
 }  // namespace
 
 namespace {
 
-class TimerReviewTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::headless::startForTests();
-    resetTimerForTests();
-    quitFlag = 0;
-  }
-};
+using TimerReviewTest = TimerTest;
 
 TEST_F(TimerReviewTest, InstallingTheTickerAgainOffTheGameClockIsAnAssertion) {
   installTicker();
   installTicker();  // already in, on the game's clock: nothing happens
-  EXPECT_EQ(timerInstalled, 1);
+  EXPECT_EQ(timer.timerInstalled, 1);
   EXPECT_EXIT(
       {
-        clockSource = reinterpret_cast<volatile uint32_t*>(platform::biosTickCount());
+        timer.clockSource = platform::biosTickCount();
         installTicker();
       },
       ::testing::ExitedWithCode(1), "Assertion failed: file battle, line");
@@ -186,20 +161,15 @@ TEST_F(TimerReviewTest, InstallingTheTickerAgainOffTheGameClockIsAnAssertion) {
 TEST_F(TimerReviewTest, BattleTickRunsOnEveryCallbackOnlyWhileBattleTicking) {
   static int battleTicks;
   battleTicks = 0;
-  battleTickHook = [] { ++battleTicks; };
+  timer.battleTickHook = [] { ++battleTicks; };
   installTicker();
-  uint32_t start = fastTicks;
-  while (fastTicks - start < 6) platform::pump();
+  uint32_t start = timer.fastTicks;
+  while (timer.fastTicks - start < 6) platform::pump();
   EXPECT_EQ(battleTicks, 0);
-  battleTicking = 1;
-  start = fastTicks;
-  while (fastTicks - start < 6) platform::pump();
+  timer.battleTicking = 1;
+  start = timer.fastTicks;
+  while (timer.fastTicks - start < 6) platform::pump();
   EXPECT_EQ(battleTicks, 6);
-}
-
-TEST_F(TimerReviewTest, CallbackStackTopSitsFourBytesBelowTheEndOfItsStack) {
-  EXPECT_EQ(isrStackTop, isrStack + 6000 - 4);
-  EXPECT_GT(isrStackTop - isrStack, 256);
 }
 
 // Every speaker write, as the machine hands it to the back end.
@@ -214,9 +184,9 @@ void captureSpeakerWrites() {
 
 TEST_F(TimerReviewTest, NoiseWithToneDoneAlreadyRaisedWritesOneDivisorAndStops) {
   captureSpeakerWrites();
-  toneDone = 1;
-  requestBottom = 500;
-  requestTop = 2000;
+  timer.toneDone = 1;
+  speaker.requestBottom = 500;
+  speaker.requestTop = 2000;
   noiseUntilDone();
   std::vector<uint8_t> divisorBytes;
   for (const auto& e : speakerWrites) {
@@ -251,20 +221,17 @@ TEST_F(TimerReviewTest, NoteStartWritesGateModeThenCountLowHigh) {
   platform::headless::startForTests();
 }
 
-TEST_F(TimerReviewTest, BadNoteCommandPrintsItsMessage) {
-  // The message goes to the standard output; the death test reads the error stream.
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        playNote(100, 4);
-      },
-      ::testing::ExitedWithCode(1), "Bad command in playNote: 4\n");
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        playNote(100, -2);
-      },
-      ::testing::ExitedWithCode(1), "Bad command in playNote: -2\n");
+TEST_F(TimerReviewTest, BadNoteCommandStopsTheProgramWithItsMessage) {
+  for (int16_t command : {0, 4, -2}) {
+    SCOPED_TRACE(command);
+    // The message goes to the standard output; the death test reads the error stream.
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          playNote(100, command);
+        },
+        ::testing::ExitedWithCode(1), "^Bad command in playNote: " + std::to_string(command) + "\n$");
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "flow/state.h"
+#include "core/state.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   platform::setDataDirectory(data.c_str());
   platform::setVideoMode(4);
   clearScreen(0);
-  loadPicture(pictureBuffer, kind == 40 ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, kind == 40 ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   loadAllSprites();
 
   int gunState[16] = {};
@@ -81,18 +81,18 @@ int main(int argc, char** argv) {
     gunState[2] = gunState[5] = gunState[6] = 1;
   }
   if (scene == "action") gunState[2] = gunState[9] = 1;
-  drawSprite(gunState[selectedGun] == 3 ? badDeckSprite : goodDeckSprite, 0, 110);
+  drawSprite(gunState[selectedGun] == 3 ? sprites.badDeckSprite : sprites.goodDeckSprite, 0, 110);
   drawFields(kind, scene == "action" ? 37 : 25, scene == "action" ? 40 : 45, selectedGun, gunState);
 
   if (scene == "action") {
     drawRightIcon(1);
     drawResultWord(110);
-    drawSprite(flameSprite, 38, 126);
+    drawSprite(sprites.flameSprite, 38, 126);
     if (kind == 57) {
-      Sprite* ship = shipSprites[2][0][1];
+      Sprite* ship = sprites.shipSprites[2][0][1];
       drawSprite(ship, 28, shipY(ship, 12));
     }
-    drawSprite(ballSprites[2], 34, 36 + 14);
+    drawSprite(sprites.ballSprites[2], 34, 36 + 14);
   } else if (scene == "ships") {
     // A sheet, not a game screen: far and middle ships (intact, damaged once,
     // twice) standing on line 50, near ones and a mirrored near one on line 106.
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     for (const Place& p : places) {
       // Save-under sprites keep one place each: a copy drawn straight onto the
       // screen stays where it is drawn.
-      Sprite copy = *shipSprites[p.range][p.mirrored][p.damage];
+      Sprite copy = *sprites.shipSprites[p.range][p.mirrored][p.damage];
       copy.saveUnder = 0;
       drawSprite(&copy, int16_t(p.x), int16_t(p.bottom - copy.height));
     }

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
 #include "flow/chart.h"
-#include "flow/state.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
@@ -173,15 +173,15 @@ int main(int argc, char** argv) {
   platform::setBreakHandler(raiseQuit);
   installTicker();
   // The keypad device, chosen without its menu.
-  useKeypad = 1;
-  deviceChosen = 1;
+  pointer.useKeypad = 1;
+  pointer.deviceChosen = 1;
   voyage.port = 4;
 
   std::string path = std::string("pak\\") + screen->name + ".pak";
   hidePointer();
   clearScreen(0);
-  loadPicture(pictureBuffer, path.c_str(), kPictureBufferSize);
-  showPicture(pictureBuffer);
+  loadPicture(picdraw.pictureBuffer, path.c_str(), kPictureBufferSize);
+  showPicture(picdraw.pictureBuffer);
   if (name == "africa") drawSampleStatusPanel();
   if (name == "noship" || name == "shipsink") drawScoreRows();
   setPointerClip(name == "africa" ? Region{0, 0, 199, 75} : Region{0, 0, 300, 300});

@@ -77,15 +77,15 @@ int main() {
   platform::setDataDirectory(dir.c_str());
 
   auto first = Clock::now();
-  loadPicture(pictureBuffer, "pak\\full.pak", kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, "pak\\full.pak", kPictureBufferSize);
   std::chrono::duration<double, std::micro> firstLoad = Clock::now() - first;
 
   const int pictures = 5000;
   double show = nanosecondsPerCall(pictures, [](int) {
-    loadPicture(pictureBuffer, "pak\\full.pak", kPictureBufferSize);
-    showPicture(pictureBuffer);
+    loadPicture(picdraw.pictureBuffer, "pak\\full.pak", kPictureBufferSize);
+    showPicture(picdraw.pictureBuffer);
   });
-  double decodeOnly = nanosecondsPerCall(pictures, [](int) { showPicture(pictureBuffer); });
+  double decodeOnly = nanosecondsPerCall(pictures, [](int) { showPicture(picdraw.pictureBuffer); });
 
   Sprite* ship = loadSprite("pak\\ship.spr");
   const int moves = 200000;

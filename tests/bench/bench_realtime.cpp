@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
   platform::setBackend(realtimeBackend());
   platform::resetMachine();
   installTicker();
-  battleTickHook = recordCallback;  // runs inside every tick callback
-  battleTicking = 1;
+  timer.battleTickHook = recordCallback;  // runs inside every tick callback
+  timer.battleTicking = 1;
 
   std::printf("waiting loop for %.0f s ...\n", waitSeconds);
   std::fflush(stdout);
   uint64_t start = platform::realtimeNow();
   double cpuStart = processSeconds();
-  uint32_t fastStart = fastTicks;
+  uint32_t fastStart = timer.fastTicks;
   uint64_t end = start + uint64_t(waitSeconds * kSecond);
   uint64_t waitingPumps = 0;
   while (platform::realtimeNow() < end) {
@@ -71,11 +71,11 @@ int main(int argc, char** argv) {
   }
   double wall = double(platform::realtimeNow() - start) / kSecond;
   double cpu = processSeconds() - cpuStart;
-  uint32_t ticks = fastTicks - fastStart;
+  uint32_t ticks = timer.fastTicks - fastStart;
 
   double rate = callbacks > 1 ? double(callbacks - 1) * kSecond / double(lastCallback - firstCallback) : 0;
   double deviation = (rate / kExpectedHz - 1) * 100;
-  std::printf("tick callbacks: %u in %.2f s (fastTicks), first to last %.5f Hz\n", ticks, wall, rate);
+  std::printf("tick callbacks: %u in %.2f s (timer.fastTicks), first to last %.5f Hz\n", ticks, wall, rate);
   std::printf("tick rate: %.4f Hz, expected %.4f Hz, deviation %+.4f %% (goal within 0.1 %%): %s\n", rate,
               kExpectedHz, deviation, std::abs(deviation) <= 0.1 ? "ok" : "MISSED");
   double cpuPercent = cpu / wall * 100;

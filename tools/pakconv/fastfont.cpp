@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common.h"
+#include "graphics/screen.h"
 
 int convertFastFont(const Options& options) {
   Description d = readDescription(options.description);
@@ -71,7 +72,7 @@ int convertFastFont(const Options& options) {
   auto cell = [&](int code, int row, int column) {
     for (int r = 0; r < 8; ++r) {
       int y = row * 8 + r;
-      int at = (y & 1) * 8192 + (y >> 1) * 80 + column * 2;
+      int at = screenOffset(y, column * 2);
       screen[at] = bytes[16 * code + 2 * r];
       screen[at + 1] = bytes[16 * code + 2 * r + 1];
     }

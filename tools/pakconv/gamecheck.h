@@ -1,6 +1,5 @@
 // The converter's check of its outputs through the game's own loaders: every file
 // is read back as the game reads it and must give what the converter meant.
-// Without the game's graphics library the checks are the converter's own.
 #pragma once
 
 #include <cstdint>

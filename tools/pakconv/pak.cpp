@@ -11,7 +11,6 @@ void putWord(std::vector<uint8_t>& out, size_t offset, int value) {
   out[offset] = uint8_t(value & 0xFF);
   out[offset + 1] = uint8_t((value >> 8) & 0xFF);
 }
-int word(const std::vector<uint8_t>& in, size_t offset) { return in[offset] | in[offset + 1] << 8; }
 }  // namespace
 
 std::vector<uint8_t> encodeRuns(const std::vector<uint8_t>& bytes) {
@@ -69,54 +68,4 @@ std::vector<uint8_t> buildPictureFile(const PictureFormat& format, const std::ve
   putWord(file, 7 + 10, last);
   putWord(file, 7 + 12, a.width);
   return file;
-}
-
-void decodePicture(const std::vector<uint8_t>& p, uint8_t* screen) {
-  if (p.size() < 17) return;
-  unsigned end = unsigned(word(p, 0));
-  bool wide = word(p, 6) != 0;
-  int start = word(p, 8), last = word(p, 10), width = word(p, 12);
-  size_t r = 16;
-  int w = start, room = width;
-  bool odd = false, full = false;
-  auto output = [&](uint8_t b) {
-    if (full) return;
-    if (room <= 0) {
-      w += 80 - width;
-      room = width;
-      if (!odd && w >= last) {
-        w = start + 8192;
-        odd = true;
-      }
-      if (odd && w >= last + 8192) {
-        full = true;
-        return;
-      }
-    }
-    auto put = [&](int at, uint8_t value) {
-      if (at >= 0 && at < 16384) screen[at] = value;
-    };
-    if (!wide) {
-      put(w, b);
-      w += 1;
-      room -= 1;
-    } else {
-      auto twice = [](int a, int b2) { return uint8_t(a << 6 | a << 4 | b2 << 2 | b2); };
-      put(w, twice(b >> 6 & 3, b >> 4 & 3));
-      put(w + 1, twice(b >> 2 & 3, b & 3));
-      w += 2;
-      room -= 2;
-    }
-  };
-  while (r < p.size()) {
-    uint8_t c = p[r++];
-    if (uint16_t(r) > uint16_t(end - 8)) break;
-    if (c < 0x80) {
-      for (int k = 0; k <= c && r < p.size(); ++k) output(p[r++]);
-    } else {
-      if (r >= p.size()) break;
-      for (int k = 0; k <= (c & 0x7F); ++k) output(p[r]);
-      ++r;
-    }
-  }
 }

@@ -1,5 +1,5 @@
-// The picture file: run encoding, the header and a reference decoder that follows
-// the game's unpacking rules, for the converter's own round-trip check.
+// The picture file: run encoding and the header. The converter reads what it
+// wrote back through the game's own decoder (gamecheck.h).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,3 @@ constexpr size_t kLargestPictureFile = 16005;
 // stream holds the area's bytes as they are stored: even lines top to bottom,
 // then odd lines, each line width (or width / 2 when wide) bytes.
 std::vector<uint8_t> buildPictureFile(const PictureFormat& format, const std::vector<uint8_t>& stream);
-
-// Unpacks a picture (the file without its 7-byte prefix, plus the loader's extra
-// byte) into 16,384 bytes of screen memory, with the game's rules.
-void decodePicture(const std::vector<uint8_t>& picture, uint8_t* screen);

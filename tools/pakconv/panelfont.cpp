@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common.h"
+#include "graphics/screen.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ int convertPanelFont(const Options& options) {
       int y = line + r;
       uint32_t wide = 0;
       for (int c = 0; c < 8; ++c) wide = wide << 4 | (s.glyphs[g][r] & (0x80 >> c) ? 0xF : 0x0);
-      for (int k = 0; k < 4; ++k) screen[(y & 1) * 8192 + (y >> 1) * 80 + byteColumn + k] = uint8_t(wide >> (24 - 8 * k));
+      for (int k = 0; k < 4; ++k) screen[screenOffset(y, byteColumn + k)] = uint8_t(wide >> (24 - 8 * k));
     }
   }
   Image preview = enlargeFourThree(screenImage(screen, pictureColours(s.palette, s.background)));

@@ -5,7 +5,9 @@
 
 #include "common.h"
 #include "gamecheck.h"
+#include "graphics/screen.h"
 #include "pak.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -107,9 +109,8 @@ int convertPicture(const Options& options) {
 
   // What the screen should hold after the picture is shown over a screen filled
   // with a pattern the picture cannot make by chance in the same places.
-  uint8_t expected[16384], decoded[16384];
-  for (int i = 0; i < 16384; ++i) expected[i] = uint8_t(i * 7 + 13);
-  std::memcpy(decoded, expected, sizeof decoded);
+  uint8_t expected[platform::kScreenBytes];
+  for (int i = 0; i < platform::kScreenBytes; ++i) expected[i] = uint8_t(i * 7 + 13);
   for (int y = a.top; y < a.top + a.height; ++y) {
     for (int b = a.left; b < a.left + a.width; ++b) {
       uint8_t byte = 0;
@@ -117,18 +118,13 @@ int convertPicture(const Options& options) {
         int x = b * 4 + k;
         byte = uint8_t(byte << 2 | pixel(format.wide ? x / 2 : x, y));
       }
-      expected[(y & 1) * 8192 + (y >> 1) * 80 + b] = byte;
+      expected[screenOffset(y, b)] = byte;
     }
   }
-  std::vector<uint8_t> picture(file.begin() + 7, file.end());
-  picture.push_back(0xFF);  // the loader stores the end-of-file value too
-  decodePicture(picture, decoded);
-  if (std::memcmp(expected, decoded, sizeof decoded) != 0) fail(d.path + ": the packed picture does not decode back");
-
   writeOutput(options.outDir, output, file);
   checkPictureInGame(options.outDir, output, expected);
 
-  std::vector<uint8_t> shown(expected, expected + 16384);
+  std::vector<uint8_t> shown(expected, expected + platform::kScreenBytes);
   // Outside the area the screen keeps what was there before: shown dark grey.
   Image screen = screenImage(shown.data(), colours);
   for (int y = 0; y < 200; ++y) {

@@ -1,5 +1,7 @@
 #include "preview.h"
 
+#include "graphics/screen.h"
+
 namespace {
 // Outline colours that no CGA picture has, so marks never melt into the art.
 constexpr uint32_t kMarkColours[] = {0xFFFF00, 0x00FF80, 0xFF8000, 0x80C0FF, 0xFF0080, 0xC0FF00};
@@ -39,7 +41,7 @@ Image screenImage(const uint8_t* screen, const std::array<uint32_t, 4>& colours)
   Image image = makeImage(320, 200, 0);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      uint8_t b = screen[(y & 1) * 8192 + (y >> 1) * 80 + (x >> 2)];
+      uint8_t b = screen[screenOffset(y, x >> 2)];
       image.at(x, y) = colours[(b >> (6 - 2 * (x & 3))) & 3];
     }
   }

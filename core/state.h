@@ -1,7 +1,9 @@
-// The one record of the game state, the program-wide flags and the random generator.
+// The one record of the game state, read and written by every game layer.
 #pragma once
 
 #include <cstdint>
+
+#include "core/program.h"
 
 enum GameStatus : int16_t { won = 0, lost = 1, underWay = 2 };
 
@@ -33,17 +35,3 @@ struct VoyageState {
 };
 
 extern VoyageState voyage;
-extern volatile int16_t quitFlag;
-extern int16_t hardwareReady;
-
-// The linear congruential generator: state = state * 214013 + 2531011, yields
-// bits 16-30 (0-32767).
-void seedRandom(uint32_t seed);
-int16_t randomDraw();
-// randomDraw() modulo n.
-int16_t randomBelow(int16_t n);
-uint32_t randomState();
-uint32_t lastRandomSeed();
-
-void newVoyage();
-void advanceDays(int16_t days);

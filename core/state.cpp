@@ -1,0 +1,9 @@
+#include "core/state.h"
+
+#include "core/reset.h"
+
+VoyageState voyage = {};
+
+namespace {
+[[maybe_unused]] const bool registered = registerReset([] { voyage = VoyageState{}; });
+}

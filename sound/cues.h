@@ -1,0 +1,30 @@
+// The short sounds of the game: the click of a button, the error buzz, and the
+// speaker's idle, off and pause states.
+#pragma once
+
+#include <cstdint>
+
+struct CuesState {
+  int16_t speakerPaused = 0;
+  uint8_t savedSpeakerPort = 0;
+  // Battle state the cues look at (the battle sets them): set while a
+  // broadside runs (click and errorBuzz stay silent then), and non-zero while
+  // an incoming ball's whistle sounds.
+  int16_t broadside = 0;
+  int16_t whistle = 0;
+  // The pointer arrow belongs to the input layer above this one; the cues that
+  // take it off the screen while they sound reach it through these, which the
+  // arrow sets whenever it is shown. takeArrowOff hides the arrow and returns
+  // whether it was shown; putArrowBack shows it again where it was.
+  int16_t (*takeArrowOff)() = nullptr;
+  void (*putArrowBack)() = nullptr;
+};
+
+extern CuesState cues;
+
+void click();
+void clickTone();
+void errorBuzz();
+void speakerIdle();
+void speakerOff();
+void toggleSpeakerPause();
