@@ -236,11 +236,11 @@ TEST(TextTableTest, NamedAccessorsReachTheirGroups) {
   EXPECT_STREQ(rumourPhrase(5), "sold for much gold at ");
   EXPECT_STREQ(scoreTitle(0), "Admiral");
   EXPECT_STREQ(scoreTitle(9), "Swabbie");
-  EXPECT_EQ(captainsLog(LogPart::opening), textTable[0]);
-  EXPECT_EQ(captainsLog(LogPart::closing), textTable[1]);
-  EXPECT_EQ(clueLeadIn(), textTable[54]);
-  EXPECT_EQ(dialogMessage(33), textTable[121]);
-  EXPECT_EQ(dialogButtons(60), textTable[176]);
+  EXPECT_STREQ(captainsLog(LogPart::opening), textTable[0]);
+  EXPECT_STREQ(captainsLog(LogPart::closing), textTable[1]);
+  EXPECT_STREQ(clueLeadIn(), textTable[54]);
+  EXPECT_STREQ(dialogMessage(33), textTable[121]);
+  EXPECT_STREQ(dialogButtons(60), textTable[176]);
 }
 
 TEST(TextTableTest, RumourPhrasesAndTheClueLeadInEndAsTheSentencesNeed) {

@@ -1,0 +1,23 @@
+// The general store: crew, cannonball and powder, provisions and news.
+#pragma once
+
+#include <cstdint>
+
+#include "dialog/dialog.h"
+
+// What the ship can hold.
+constexpr int16_t kMostMen = 45;
+constexpr int16_t kMostShot = 45;
+constexpr int16_t kMostFood = 500;  // man-days
+
+// Crew, shot, provisions, shopkeeper, window, door, as the picture shows them.
+constexpr int kStoreRegionCount = 6;
+extern const Region kStoreRegions[kStoreRegionCount];
+
+// The store until the player leaves by the door or a quit is asked.
+void generalStore();
+// One purchase each. Every order is paid whole, also what did not fit on board.
+void hireCrew();
+void buyShot();
+void buyFood();
+void buyNews();
