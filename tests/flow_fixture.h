@@ -79,6 +79,7 @@ constexpr uint8_t kLogoFill = 0x55;
 constexpr uint8_t kTitleFill = 0xAA;
 constexpr uint8_t kChartFill = 0x66;
 constexpr uint8_t kBootyFill = 0x99;
+constexpr uint8_t kPortFill = 0x77;  // the trader's screens, for a visit after a passage
 
 // Removes the data directory when the test process ends (not when a death
 // test's child ends, which shares it).
@@ -113,6 +114,8 @@ inline std::filesystem::path writeGameData() {
   writeBytes(directory / "pak" / "title.pak", runPicture(kTitleFill, 10));  // even lines 0-30
   writeBytes(directory / "pak" / "africa.pak", runPicture(kChartFill, 10));
   writeBytes(directory / "pak" / "booty.pak", runPicture(kBootyFill, 10));
+  for (const char* name : {"trader", "manifest", "genstore", "repair"})
+    writeBytes(directory / "pak" / (std::string(name) + ".pak"), runPicture(kPortFill, 10));
   return data.path;
 }
 

@@ -44,7 +44,7 @@ TEST_F(VoyageProgramTest, WonEncounterToTobrukThenStarvingOnTheWayBack) {
                              moveBy(54, 66) + kPress + kCapture + kAye +  // Tobruk, 6 days
                              kCapture + moveBy(0, 36) + kPress +          // the booty: her gold
                              kNote + kPress +                             // Continue!
-                             kCapture + kPress +                          // the visit: the trader's greeting
+                             kCapture + kNay +                            // the trader: back to the Ship
                              kCapture + kPress +                          // the chart at Tobruk
                              moveBy(-24, -6) + kPress + kAye +            // Casablanca, 6 days
                              kCapture + kPress +                          // starved
