@@ -7,3 +7,17 @@
 // fight with RADIRARODUD) and returns its outcome as a GameStatus value, which
 // it also leaves in voyage.gameStatus.
 int16_t seaBattle(int16_t kind);
+// The battle screen and state set up; called by seaBattle.
+void battleSetup(int16_t kind);
+// The exit button's action: leave, ask whether to leave, or start a broadside.
+void leaveBattle();
+// One step of the kind-40 broadside, walking the guns from 1 to 15 and firing
+// every loaded one.
+void runBroadside();
+
+// Machine time (PIT input clocks) of one battle-loop cycle: the loop paces
+// itself to this, so that its counts of cycles (the shake) take the same time
+// on every machine.
+constexpr uint64_t kBattleCycleClocks = 1193;  // about 1 ms
+// Loop cycles run by the battles so far (for the benchmark and the tests).
+extern uint64_t battleCycles;

@@ -9,12 +9,25 @@
 //   action  a shot under way: flame, ball, a near enemy ship, lit icons, a result word
 //   ships   a sheet of the nine ship sprites (and one mirrored) over the backdrop
 //   damage  the destroyed deck, destroyed and loaded gun cells, the loading drill lit
+//
+//   battleview OUT.png --run SCRIPT [--kind K] [--data DIR] [--wav FILE] [--seed N]
+//              [--day N] [--loaded GUNS] [--destroyed GUNS] [--men N] [--elevation N]
+//
+// --run plays the real battle (seaBattle) with the mouse as the pointing device,
+// driven by a headless input script: the script's own commands (wait, button,
+// screenshot, ...) plus `point X Y`, which puts the pointer at byte column X,
+// line Y. GUNS is a comma-separated list of gun numbers. OUT.png is the screen
+// when the battle has returned; the result is printed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "battle/battle.h"
+#include "battle/state.h"
 #include "core/state.h"
+#include "input/pointer.h"
+#include "sound/timer.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
@@ -42,8 +55,66 @@ void drawFields(int kind, int elevation, int shot, int selectedGun, const int* g
 // balls of its distance land.
 int16_t shipY(const Sprite* ship, int distance) { return int16_t(kArcLanding[distance / 5] - ship->height + 22); }
 
+void pointAt(const std::string& arguments) {
+  int x = 0, y = 0;
+  if (std::sscanf(arguments.c_str(), "%d %d", &x, &y) != 2) return;
+  movePointer(int16_t(x - pointer.pointerX), int16_t(y - pointer.pointerY));
+}
+
+void quitOnBreak() { quitFlag = 1; }
+
+void setGuns(const std::string& list, int16_t state) {
+  size_t at = 0;
+  while (at < list.size()) {
+    int gun = std::atoi(list.c_str() + at);
+    if (gun >= 1 && gun <= 15) voyage.gunState[gun] = state;
+    size_t comma = list.find(',', at);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+}
+
+struct RunOptions {
+  std::string script, wav, loaded, destroyed;
+  long seed = 1;
+  int day = 10, men = 32, elevation = 25;
+};
+
+[[noreturn]] int runBattle(const std::string& out, const std::string& data, int kind, const RunOptions& run) {
+  platform::headless::Options options;
+  options.scriptPath = run.script;
+  options.wavPath = run.wav;
+  platform::headless::start(options);
+  platform::headless::addScriptCommand("point", pointAt);
+  platform::setDataDirectory(data.c_str());
+  platform::setVideoMode(4);
+  platform::setBreakHandler(quitOnBreak);
+  installTicker();
+  loadAllSprites();
+  pointer.deviceChosen = 1;
+  pointer.useMouse = 1;
+  platform::setMouseInUse(true);
+  voyage = VoyageState{};
+  voyage.day = int16_t(run.day);
+  voyage.men = int16_t(run.men);
+  voyage.shot = 45;
+  voyage.selectedGun = 8;
+  voyage.elevation = int16_t(run.elevation);
+  setGuns(run.loaded, 1);
+  setGuns(run.destroyed, 3);
+  battle.firstBattle = 0;  // the seed given, not the clock's
+  seedRandom(uint32_t(run.seed));
+  int16_t result = seaBattle(int16_t(kind));
+  std::printf("result %d, hull damage %d, men %d, shot %d, loop cycles %llu\n", result, voyage.hullDamage,
+              voyage.men, voyage.shot, (unsigned long long)battleCycles);
+  bool written = platform::writeScreenshot(out.c_str());
+  platform::exitProgram(written ? 0 : 1);
+}
+
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: battleview OUT.png [--data DIR] [--kind 20|40|57] [--scene setup|action|ships|damage]\n");
+  std::fprintf(stderr, "usage: battleview OUT.png [--data DIR] [--kind 20|40|57] [--scene setup|action|ships|damage]\n"
+                       "       battleview OUT.png --run SCRIPT [--kind K] [--wav FILE] [--seed N] [--day N] [--men N]\n"
+                       "                  [--elevation N] [--loaded GUNS] [--destroyed GUNS]\n");
   std::exit(2);
 }
 
@@ -52,6 +123,7 @@ int16_t shipY(const Sprite* ship, int distance) { return int16_t(kArcLanding[dis
 int main(int argc, char** argv) {
   std::string out, data = KESTREL_DATA_DIR, scene = "setup";
   int kind = 57;
+  RunOptions run;
   for (int i = 1; i < argc; ++i) {
     auto value = [&]() -> std::string {
       if (i + 1 >= argc) usage();
@@ -60,10 +132,19 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--data")) data = value();
     else if (!std::strcmp(argv[i], "--kind")) kind = std::atoi(value().c_str());
     else if (!std::strcmp(argv[i], "--scene")) scene = value();
+    else if (!std::strcmp(argv[i], "--run")) run.script = value();
+    else if (!std::strcmp(argv[i], "--wav")) run.wav = value();
+    else if (!std::strcmp(argv[i], "--seed")) run.seed = std::atol(value().c_str());
+    else if (!std::strcmp(argv[i], "--day")) run.day = std::atoi(value().c_str());
+    else if (!std::strcmp(argv[i], "--men")) run.men = std::atoi(value().c_str());
+    else if (!std::strcmp(argv[i], "--elevation")) run.elevation = std::atoi(value().c_str());
+    else if (!std::strcmp(argv[i], "--loaded")) run.loaded = value();
+    else if (!std::strcmp(argv[i], "--destroyed")) run.destroyed = value();
     else if (argv[i][0] == '-' || !out.empty()) usage();
     else out = argv[i];
   }
   if (out.empty() || (kind != 20 && kind != 40 && kind != 57)) usage();
+  if (!run.script.empty()) return runBattle(out, data, kind, run);
   if (scene != "setup" && scene != "action" && scene != "ships" && scene != "damage") usage();
 
   platform::headless::startForTests();
