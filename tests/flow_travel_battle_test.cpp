@@ -115,11 +115,15 @@ TEST_F(RealBattleTest, WonEncounterShowsTheBattleScreenTwiceWithTheBootyBetween)
 }
 
 TEST_F(RealBattleTest, QuietPassageIsLeftByItsExitButtonAndTheShipArrives) {
-  // Tangier is one day: the draw after the news price decides.
-  flowtest::RandomModel model(randomState());
-  model.draw();
-  bool enemy = model.draw() % 6 < 1;
-  if (enemy) GTEST_SKIP() << "this voyage's draw brings an enemy to Tangier";
+  // Tangier is one day: the draw after the news price decides. A voyage whose
+  // draw is not 0 sails there without an enemy.
+  for (uint32_t clock = 1;; ++clock) {
+    flowtest::RandomModel model(randomState());
+    model.draw();
+    if (model.draw() % 6 != 0) break;
+    timer.clockTicks = clock;
+    newVoyage();
+  }
   std::string script = kAnswerFirst + clickAt(33, 30) + kAnswerFirst + "wait 30\nlook\n" + clickAt(8, 178) + "wait 1000\n";
   platform::headless::loadScriptText(script);
   voyageStep();
