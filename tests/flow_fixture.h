@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "assets_fixture.h"
 #include "core/reset.h"
 #include "core/state.h"
 #include "dialog_fixture.h"
@@ -77,6 +78,9 @@ inline std::vector<uint8_t> runPicture(uint8_t fill, int runs) {
 
 constexpr uint8_t kLogoFill = 0x55;
 constexpr uint8_t kTitleFill = 0xAA;
+constexpr uint8_t kChartFill = 0x66;
+constexpr uint8_t kBootyFill = 0x99;
+constexpr uint8_t kPortFill = 0x77;  // the trader's screens, for a visit after a passage
 
 // Removes the data directory when the test process ends (not when a death
 // test's child ends, which shares it).
@@ -109,6 +113,23 @@ inline std::filesystem::path writeGameData() {
     writeBytes(directory / "pak" / (std::string(name) + ".spr"), sprite);
   writeBytes(directory / "pak" / "LOGO.pak", runPicture(kLogoFill, 125));  // the whole screen
   writeBytes(directory / "pak" / "title.pak", runPicture(kTitleFill, 10));  // even lines 0-30
+  writeBytes(directory / "pak" / "africa.pak", runPicture(kChartFill, 10));
+  writeBytes(directory / "pak" / "booty.pak", runPicture(kBootyFill, 10));
+  for (const char* name : {"trader", "manifest", "genstore", "repair"})
+    writeBytes(directory / "pak" / (std::string(name) + ".pak"), runPicture(kPortFill, 10));
+  // The battle on which a passage is played needs the build's own backdrops,
+  // result pictures, panel font and sprites (its deck scroll takes the decks'
+  // exact size).
+  std::vector<std::string> battleFiles = {"sea.pak", "BLDFITE.pak", "BLDSUNK.pak", "KESTDOWN.pak", "fonts.fnt",
+                                          "flame.spr", "goodeck.spr", "badeck.spr"};
+  for (int i = 0; i < 4; ++i) battleFiles.push_back("ball" + std::to_string(i) + ".spr");
+  for (int i = 0; i < 9; ++i) battleFiles.push_back("ship" + std::to_string(i / 3) + std::to_string(i % 3) + ".spr");
+  for (const std::string& name : battleFiles) {
+    std::filesystem::path built = assets_test::pakFile(name);
+    if (std::filesystem::exists(built)) {
+      std::filesystem::copy_file(built, directory / "pak" / name, std::filesystem::copy_options::overwrite_existing);
+    }
+  }
   return data.path;
 }
 

@@ -129,10 +129,11 @@ TEST_F(ProgramTest, StartsThroughTheMenuLogoBookletAndLogAndEndsOnNay) {
                                      kNext + "key kp5\n" +      // log: Aye
                                      kNext + "key space\n" +    // the log, hit a key
                                      kNext + "key kp5\n" +      // the chart's dialog
+                                     kNext + "ctrlbreak\n" +    // the chart waits for a place
                                      kSettle + "key space\n" +  // the score screen
                                      kNext + kPressRight);      // another voyage: Nay
   EXPECT_EQ(kestrelMain(), 0);
-  ASSERT_EQ(captures.size(), 6u);
+  ASSERT_EQ(captures.size(), 7u);
 
   const Capture& booklet = captures[0];
   EXPECT_TRUE(contains(booklet.text, "read the instruction booklet yet?")) << booklet.text;
@@ -182,17 +183,25 @@ TEST_F(ProgramTest, StartsThroughTheMenuLogoBookletAndLogAndEndsOnNay) {
   EXPECT_TRUE(contains(log.text, " Hit a key to continue.")) << log.text;
 
   EXPECT_TRUE(contains(captures[4].text, "Ye must now select thy")) << captures[4].text;
-  // The lost voyage skipped its visit to the port: the next question is the
-  // another-voyage one, on a cleared screen (nothing of the log above the box).
-  EXPECT_TRUE(contains(captures[5].text, "Well that was Great!")) << captures[5].text;
-  std::vector<std::string> anotherRows = rowsOf(captures[5].text);
+  EXPECT_EQ(captures[4].firstByte, flowtest::kChartFill);
+  // The chart with its status panel, waiting for a place.
+  EXPECT_TRUE(contains(captures[5].text, "Day:  1  Port: Casablanca")) << captures[5].text;
+  EXPECT_FALSE(contains(captures[5].text, "Ye must now select thy")) << captures[5].text;
+  // The voyage broken off at the chart skipped its visit to the port: the next
+  // question is the another-voyage one, on a cleared screen (nothing of the
+  // chart above the box).
+  EXPECT_TRUE(contains(captures[6].text, "Well that was Great!")) << captures[6].text;
+  std::vector<std::string> anotherRows = rowsOf(captures[6].text);
   for (int row = 0; row < 6; ++row) EXPECT_EQ(anotherRows[row], std::string(40, ' ')) << "row " << row;
 
   // Nay restored the mode found at start and took the glyphs away.
   EXPECT_EQ(platform::videoMode(), 3);
   EXPECT_EQ(platform::equipmentByte(), 0x21);
   EXPECT_EQ(platform::glyphTable(), nullptr);
-  EXPECT_EQ(voyage.gameStatus, lost);
+  // The break at the chart ended the voyage unfinished, with nothing sailed.
+  EXPECT_EQ(voyage.gameStatus, underWay);
+  EXPECT_EQ(voyage.port, 4);
+  EXPECT_EQ(voyage.day, 1);
 }
 
 TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
@@ -203,7 +212,8 @@ TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
                                      kSettle + "key space\n" +  // the score screen
                                      kNext + kPressLeft +       // another voyage: Aye
                                      kNext + kPressRight +      // log asked again: Nay
-                                     kSettle + "key kp5\n" +    // the chart
+                                     kSettle + "key kp5\n" +    // the chart's dialog
+                                     kSettle + "ctrlbreak\n" +  // the chart
                                      kSettle + "key space\n" +  // the score screen
                                      kNext + "ctrlbreak\n");    // another voyage: break
   EXPECT_EQ(kestrelMain(), 0);

@@ -239,12 +239,17 @@ TEST_F(StateDumpTest, TheProgramWritesTheScriptDumpAndTheEndDump) {
   std::filesystem::path script = path_.string() + ".script";
   {
     std::ofstream out(script);
-    // Keypad; Aye to the booklet; Nay to the log; the chart; Nay to another voyage.
+    // Keypad; Aye to the booklet; Nay to the log; the chart's dialog; Tangier
+    // (column 33, line 30) and Aye to its day of sail; the chart again, where the
+    // script runs out and the voyage ends unfinished.
     out << "type 1\nkey enter\nkey space\nwait 20\nsettle\ndump\nkey kp5\nwait 20\nsettle\n";
     for (int i = 0; i < 12; ++i) out << "key kp6\n";
     out << "key kp5\nwait 20\nsettle\nkey kp5\nwait 20\nsettle\n";
-    for (int i = 0; i < 12; ++i) out << "key kp6\n";
-    out << "key kp5\n";
+    for (int i = 0; i < 5; ++i) out << "key kp3\n";
+    for (int i = 0; i < 6; ++i) out << "key kp6\n";
+    out << "key kp5\nwait 20\nsettle\n";
+    for (int i = 0; i < 12; ++i) out << "key kp4\n";  // the dialog's pointer from column 33 to Aye
+    out << "key kp5\nwait 20\nsettle\n";
   }
   std::string command = "'" + program.string() + "' --headless --data '" + flowtest::writeGameData().string() +
                         "' --script '" + script.string() + "' --dump-state '" + path_.string() + "' >/dev/null 2>&1";
@@ -258,7 +263,12 @@ TEST_F(StateDumpTest, TheProgramWritesTheScriptDumpAndTheEndDump) {
   EXPECT_EQ(dumps.items[0]["day"].value, 1);  // at the booklet question
   EXPECT_EQ(dumps.items[0]["gameStatus"].value, 2);
   EXPECT_EQ(dumps.items[0]["lastSeed"].value, 123);
-  EXPECT_EQ(dumps.items[1]["gameStatus"].value, 1);  // the placeholder chart ends the voyage lost
+  // One day's sail to Tangier: the day, the food for 32 men, the port.
+  EXPECT_EQ(dumps.items[1]["gameStatus"].value, 2);
+  EXPECT_EQ(dumps.items[1]["port"].value, 5);
+  EXPECT_EQ(dumps.items[1]["destination"].value, 5);
+  EXPECT_EQ(dumps.items[1]["day"].value, 2);
+  EXPECT_EQ(dumps.items[1]["food"].value, 224 - 32);
   EXPECT_GT(dumps.items[1]["clockTicks"].value, dumps.items[0]["clockTicks"].value);
 }
 

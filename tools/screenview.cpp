@@ -9,10 +9,10 @@
 // trader manifest genstore repair. Each opens with the dialog the game shows on
 // it at once (none for booty, map and manifest, which wait for a press with the
 // pointer shown); --dialog picks another one of that screen, or none. The chart
-// gets its status panel and the two score pictures their top-ten table, written
-// with drawText in the layout those screens use, from sample values. The title
-// is left to the game itself (its credit lines belong to the entry routine):
-// run kestrel --headless with a script that takes a screenshot there.
+// gets the game's own status panel for a first day, and the two score pictures
+// their top-ten table, written with drawText in that screen's layout from sample
+// values. The title is left to the game itself (its credit lines belong to the
+// entry routine): run kestrel --headless with a script that takes a screenshot.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +21,7 @@
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
+#include "flow/chart.h"
 #include "flow/scores.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
@@ -91,29 +92,15 @@ void openDialog(int n) {
   showDialogWith(Dialog(n), args, count);
 }
 
-// The chart's status panel: five rows from text row 20, framed with the single
-// box-drawing characters, for a voyage on day 1 in Casablanca.
-void drawStatusRows() {
-  char line[64];
-  setTextCursor(20, 0);
-  std::memset(line, char(196), 39);
-  line[0] = ' ';
-  line[1] = char(218);
-  line[38] = char(191);
-  line[39] = 0;
-  drawText(line);
-  std::snprintf(line, sizeof line, "%c%c   Day: %2i  Port: %-15s   %c%c", 218, 217, 1, placeName(4), 192, 191);
-  drawText(line);
-  std::snprintf(line, sizeof line, "%c    Men: %2i  Food: %3i  Gold: %5li   %c", 179, 32, 224, 5000L, 179);
-  drawText(line);
-  std::snprintf(line, sizeof line, "%c%c      Cannonball & Powder: %2i       %c%c", 192, 191, 45, 218, 217);
-  drawText(line);
-  std::memset(line, char(196), 39);
-  line[0] = ' ';
-  line[1] = char(192);
-  line[38] = char(217);
-  line[39] = 0;
-  drawText(line);
+// The chart's status panel as the game draws it, for a voyage on its first day.
+void drawSampleStatusPanel() {
+  voyage.day = 1;
+  voyage.port = 4;
+  voyage.men = 32;
+  voyage.food = 224;
+  voyage.gold = 5000;
+  voyage.shot = 45;
+  drawStatusPanel();
 }
 
 // The top-ten table from text row 11 as the score screen draws it, with sample
@@ -194,7 +181,7 @@ int main(int argc, char** argv) {
   clearScreen(0);
   loadPicture(picdraw.pictureBuffer, path.c_str(), kPictureBufferSize);
   showPicture(picdraw.pictureBuffer);
-  if (name == "africa") drawStatusRows();
+  if (name == "africa") drawSampleStatusPanel();
   if (name == "noship" || name == "shipsink") drawScoreRows();
   setPointerClip(name == "africa" ? Region{0, 0, 199, 75} : Region{0, 0, 300, 300});
 
