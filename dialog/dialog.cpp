@@ -98,11 +98,11 @@ void formatMessage(char* out, const char* format, const DialogArg* args, int cou
     const char* end = percent + 1;
     while (*end != 0 && std::strchr("-+ #0123456789l", *end) != nullptr) ++end;
     GAME_ASSERT(*end != 0);
-    char spec[16];
-    size_t specLength = size_t(end - percent + 1);
-    GAME_ASSERT(specLength < sizeof spec - 1);
-    std::memcpy(spec, percent, specLength);
-    spec[specLength] = 0;
+    char conversion[16];
+    size_t conversionLength = size_t(end - percent + 1);
+    GAME_ASSERT(conversionLength < sizeof conversion - 1);
+    std::memcpy(conversion, percent, conversionLength);
+    conversion[conversionLength] = 0;
     const DialogArg& arg = args[next];
     bool wantsText = kinds[next] == DialogArgKind::text;
     GAME_ASSERT(wantsText == (arg.kind == DialogArgKind::text));
@@ -111,11 +111,11 @@ void formatMessage(char* out, const char* format, const DialogArg* args, int cou
     int pieceLength;
     if (wantsText) {
       GAME_ASSERT(arg.text != nullptr);
-      pieceLength = std::snprintf(piece, sizeof piece, spec, arg.text);
+      pieceLength = std::snprintf(piece, sizeof piece, conversion, arg.text);
     } else if (kinds[next - 1] == DialogArgKind::money) {
-      pieceLength = std::snprintf(piece, sizeof piece, spec, long(arg.number));
+      pieceLength = std::snprintf(piece, sizeof piece, conversion, long(arg.number));
     } else {
-      pieceLength = std::snprintf(piece, sizeof piece, spec, int(arg.number));
+      pieceLength = std::snprintf(piece, sizeof piece, conversion, int(arg.number));
     }
     GAME_ASSERT(pieceLength >= 0);
     if (size_t(pieceLength) >= sizeof piece) pieceLength = kMessageCapacity;  // cannot fit anyway
