@@ -1,6 +1,8 @@
 // The machine model shared by both back ends: screen and video state, the text
 // cursor and console output, the keyboard buffer, the timer interrupt driven by
 // the pump, the speaker ports, the mouse and the Ctrl-Break request.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -65,6 +67,7 @@ volatile std::sig_atomic_t quitPending = 0;
 bool waitingNow = false;
 uint64_t keysTaken = 0;  // keys read from the BIOS buffer so far
 bool exiting = false;
+pid_t exitThrowsInProcess = 0;  // the test process, where an exit is a ProgramExit
 
 }  // namespace
 
@@ -385,8 +388,11 @@ void exitProgram(int status) {
     currentBackend.shutdown();
   }
   std::fflush(stdout);
+  if (exitThrowsInProcess != 0 && getpid() == exitThrowsInProcess) throw ProgramExit(status);
   std::exit(status);
 }
+
+void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
 
 // ---------------------------------------------------------------------------
 void setTimerInterrupt(uint32_t count, void (*handler)()) {

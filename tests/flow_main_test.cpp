@@ -132,6 +132,33 @@ TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
   EXPECT_EQ(quitFlag, 1);
 }
 
+// Ctrl-Break at the another-voyage question ends the program there: no other
+// voyage starts, even though the break answers the question's first button, Aye.
+TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
+  platform::headless::loadScriptText(kChooseKeypad +
+                                     kSettle + "key kp5\n" +   // booklet: Aye
+                                     kNext + kPressRight +     // log: Nay
+                                     kSettle + "key kp5\n" +   // the chart
+                                     kNext + "ctrlbreak\n");   // another voyage: break
+  EXPECT_EQ(kestrelMain(), 0);
+  ASSERT_EQ(captures.size(), 2u);
+  EXPECT_TRUE(contains(captures[1].text, "Well that was Great!")) << captures[1].text;
+  EXPECT_EQ(quitFlag, 1);
+  EXPECT_EQ(platform::videoMode(), 3);
+  EXPECT_EQ(voyage.gameStatus, lost);  // the finished voyage, not a new one
+}
+
+// A test that ends the program by mistake fails instead of passing by the exit.
+TEST_F(ProgramTest, AnExitInsideATestIsAnExceptionTheTestSees) {
+  platform::headless::loadScriptText("");
+  EXPECT_THROW(platform::biosReadKey(), platform::ProgramExit);  // a wait after the input is used up
+  try {
+    platform::exitProgram(3);
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 3);
+  }
+}
+
 TEST_F(ProgramTest, CtrlBreakDuringTheTitleEndsItsWaitAndAnswersItsDialogs) {
   // The break comes a while after the booklet's answer, in the title's wait.
   platform::headless::loadScriptText(kChooseKeypad + kNext + "key kp5\nwait 30\nctrlbreak\n" +
