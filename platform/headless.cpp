@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/fatal.h"
+#include "platform/input_stream.h"
 #include "platform/platform.h"
 #include "platform/speaker_render.h"
 #include "platform/wav_writer.h"
@@ -25,10 +26,9 @@ constexpr int kSampleRate = 48000;
 // Marks a queued line as one typed character, taken literally (even '#').
 constexpr char kTypedKey = '\x01';
 
+// What the script and the tests have made of the devices; every change goes to
+// the machine through the input stream.
 struct Input {
-  int16_t mouseDx = 0, mouseDy = 0;
-  bool mouseDown = false;
-  bool mousePressLatched = false;
   bool mousePresent = true;
   float stickX = 0, stickY = 0;
   bool fire = false;
@@ -60,8 +60,18 @@ Input input;
 Script script;
 Sound sound;
 
-bool inputConsumed() {
-  return !biosKeyWaiting() && input.mouseDx == 0 && input.mouseDy == 0 && !input.mousePressLatched;
+// Input the game does not read (mouse motion while another device is in use)
+// stays in the machine and does not hold the script up.
+bool inputConsumed() { return inputAllTaken(input.mouseInUse); }
+
+void postStick() {
+  InputEvent event;
+  event.kind = InputEvent::stick;
+  event.connected = input.joystickPresent;
+  event.x = input.stickX;
+  event.y = input.stickY;
+  event.down = input.fire;
+  postInput(event);
 }
 
 // Key names of the script: one character, or a named key.
@@ -242,7 +252,7 @@ void renderSoundUntil(uint64_t clock) {
 Backend makeBackend() {
   Backend b{};
   b.now = [] { return virtualNow; };
-  b.pumpEvents = [](uint64_t, bool waiting) {
+  b.pumpEvents = [](uint64_t, bool waiting, bool) {
     runScript(waiting);
     virtualNow += kPumpStep;
     renderSoundUntil(virtualNow);
@@ -252,23 +262,7 @@ Backend makeBackend() {
     if (sound.enabled) speakerRendererPush(sound.renderer, event);
   };
   b.mousePresent = [] { return input.mousePresent; };
-  b.mouseMotion = [](int16_t* dx, int16_t* dy) {
-    *dx = input.mouseDx;
-    *dy = input.mouseDy;
-    input.mouseDx = input.mouseDy = 0;
-  };
-  b.mouseButton = [] {
-    bool pressed = input.mouseDown || input.mousePressLatched;
-    input.mousePressLatched = false;
-    return pressed;
-  };
   b.mouseInUse = [](bool inUse) { input.mouseInUse = inUse; };
-  b.joystick = [](float* x, float* y, bool* fire) {
-    *x = input.stickX;
-    *y = input.stickY;
-    *fire = input.fire;
-    return input.joystickPresent;
-  };
   b.shutdown = [] {
     if (sound.enabled) {
       wavWriterClose(sound.wav);
@@ -295,6 +289,7 @@ void start(const Options& options) {
   sound.path = options.wavPath;
   setBackend(makeBackend());
   resetMachine();
+  postStick();
   if (!options.wavPath.empty()) {
     speakerRendererReset(sound.renderer, kSampleRate);
     sound.enabled = wavWriterOpen(sound.wav, options.wavPath.c_str(), kSampleRate);
@@ -330,20 +325,32 @@ void addScriptCommand(const std::string& name, CommandHandler handler) { script.
 
 void pressKey(const std::string& name) { pressNamedKey(name); }
 void moveMouse(int16_t dx, int16_t dy) {
-  input.mouseDx = int16_t(input.mouseDx + dx);
-  input.mouseDy = int16_t(input.mouseDy + dy);
+  InputEvent event;
+  event.kind = InputEvent::mouseMotion;
+  event.dx = dx;
+  event.dy = dy;
+  postInput(event);
 }
 void setMouseButton(bool down) {
-  if (down && !input.mouseDown) input.mousePressLatched = true;
-  input.mouseDown = down;
+  InputEvent event;
+  event.kind = InputEvent::mouseButton;
+  event.down = down;
+  postInput(event);
 }
 void setStick(float x, float y) {
   input.stickX = x;
   input.stickY = y;
+  postStick();
 }
-void setFire(bool down) { input.fire = down; }
+void setFire(bool down) {
+  input.fire = down;
+  postStick();
+}
 void setMouseConnected(bool present) { input.mousePresent = present; }
-void setJoystickConnected(bool present) { input.joystickPresent = present; }
+void setJoystickConnected(bool present) {
+  input.joystickPresent = present;
+  postStick();
+}
 bool mouseInUse() { return input.mouseInUse; }
 
 void advanceTicks(uint32_t ticks) {

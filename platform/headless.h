@@ -29,7 +29,8 @@ void loadScriptText(const std::string& text);
 using CommandHandler = void (*)(const std::string& arguments);
 void addScriptCommand(const std::string& name, CommandHandler handler);
 
-// Direct input for tests (delivered at once, no pacing).
+// Direct input for tests, without pacing: posted to the input stream at once and
+// taken by the next pump (every read of a device runs one).
 void pressKey(const std::string& name);     // the names of the script's key command
 void moveMouse(int16_t dx, int16_t dy);
 void setMouseButton(bool down);

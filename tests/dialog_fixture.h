@@ -177,6 +177,7 @@ class Fixture : public ::testing::Test {
     deviceChosen = 1;
     useKeypad = useJoystick = useMouse = 0;
     *flag = 1;
+    platform::setMouseInUse(useMouse != 0);  // as the menu tells the machine
   }
 };
 
