@@ -29,8 +29,9 @@ struct Backend {
   // Whether a mouse (driver) is there at all.
   bool (*mousePresent)();
   void (*mouseInUse)(bool inUse);
-  // End of the run (exit routines done): flush files, close the window.
-  void (*shutdown)();
+  // End of the run (exit routines done): flush files, close the window. False
+  // when output was lost (a file could not be written): the exit status says so.
+  bool (*shutdown)();
 };
 
 void setBackend(const Backend& backend);

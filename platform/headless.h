@@ -17,8 +17,10 @@ struct Options {
 };
 
 // Installs the headless back end, with the machine reset to its power-on state
-// (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off).
-void start(const Options& options);
+// (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off). False,
+// after one line on the standard error stream, when the script cannot be read
+// (a directory, an unreadable file) or the sound file cannot be written.
+bool start(const Options& options);
 // Tests: start() with default options and the exit routines cleared. Input comes
 // from the test; once it is all taken, a wait for the player ends as with quit.
 void startForTests();

@@ -80,7 +80,7 @@ Backend nullBackend() {
   b.speaker = [](const SpeakerEvent&) {};
   b.mousePresent = [] { return false; };
   b.mouseInUse = [](bool) {};
-  b.shutdown = [] {};
+  b.shutdown = [] { return true; };
   return b;
 }
 
@@ -398,7 +398,7 @@ void exitProgram(int status) {
   if (!exiting) {
     exiting = true;
     runExitRoutines();
-    currentBackend.shutdown();
+    if (!currentBackend.shutdown() && status == 0) status = 1;
   }
   std::fflush(stdout);
   if (exitThrowsInProcess != 0 && getpid() == exitThrowsInProcess) throw ProgramExit(status);

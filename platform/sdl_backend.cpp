@@ -2,6 +2,8 @@
 #include "platform/sdl_backend.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/realtime.h"
@@ -51,13 +53,14 @@ void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   if (mayWait) realtimeWait(nextDue);
 }
 
-void shutdown() {
-  if (!running) return;
+bool shutdown() {
+  if (!running) return true;
   running = false;
   audioClose();
   inputClose();
   videoClose();
   SDL_Quit();
+  return true;
 }
 
 Backend makeBackend() {
@@ -79,6 +82,17 @@ bool start(const DesktopOptions& options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kestrel: cannot open the window: %s (try --headless)\n", SDL_GetError());
+    return false;
+  }
+  // Without any display SDL falls back to a driver that shows nothing: a game
+  // no one can see or end. Only a player who asked for such a driver gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+    std::fprintf(stderr,
+                 "kestrel: no display found; start it from a desktop session, or run it without one with "
+                 "--headless (see README)\n");
+    SDL_Quit();
     return false;
   }
   if (!videoOpen(options)) {
