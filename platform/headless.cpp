@@ -192,8 +192,9 @@ void runInputCommand(int lineNumber, const std::string& command, const std::stri
     if (!pressNamedKey(name)) scriptError(lineNumber, "unknown key \"" + name + "\"");
   } else if (command == "mouse") {
     long long dx = 0, dy = 0;
-    if (w.size() != 2 || !parseInteger(w[0], INT16_MIN, INT16_MAX, &dx) || !parseInteger(w[1], INT16_MIN, INT16_MAX, &dy))
-      scriptError(lineNumber, "mouse needs two counts from -32768 to 32767: \"" + rest + "\"");
+    bool valid = w.size() == 2 && parseInteger(w[0], INT16_MIN, INT16_MAX, &dx) &&
+                 parseInteger(w[1], INT16_MIN, INT16_MAX, &dy);
+    if (!valid) scriptError(lineNumber, "mouse needs two counts from -32768 to 32767: \"" + rest + "\"");
     moveMouse(int16_t(dx), int16_t(dy));
   } else if (command == "button") {
     if (!parseUpDown(rest, &down)) scriptError(lineNumber, "button needs down or up: \"" + rest + "\"");
