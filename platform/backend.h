@@ -21,8 +21,9 @@ struct Backend {
   // Called by every pump after the due timer interrupts ran: collect input (post
   // it to the input stream), present the screen when it changed, and move time
   // on: sleep (real) or advance (virtual). nextDue is the machine time of the next
-  // timer interrupt. mayWait is false for the pump of a read of input, which must
-  // not sleep in real time (a loop of reads runs as fast as the machine allows).
+  // timer interrupt. mayWait is false for the pump of a read of input that is no
+  // wait for the player, which must not sleep in real time (the joystick
+  // calibration reads the game port thousands of times in a row).
   void (*pumpEvents)(uint64_t nextDue, bool waitingForInput, bool mayWait);
   // A speaker write happened.
   void (*speaker)(const SpeakerEvent& event);

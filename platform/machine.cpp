@@ -438,7 +438,9 @@ void runPump(bool mayWait) {
   // this pump is no wait for new input.
   bool waiting = waitingNow && keysTaken == keysBefore;
   waitingNow = false;
-  currentBackend.pumpEvents(timer.handler ? timer.nextDue : now + 65536, waiting, mayWait);
+  // A read the game marked as its wait for the player (a held button answering
+  // a waiting poll at once) may sleep like any wait; other reads never do.
+  currentBackend.pumpEvents(timer.handler ? timer.nextDue : now + 65536, waiting, mayWait || waiting);
   updateBiosTicks(currentBackend.now());
 }
 }  // namespace
