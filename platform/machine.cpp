@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -448,7 +449,9 @@ uint64_t elapsedClocks() { return currentBackend.now(); }
 void waitingForInput() { waitingNow = true; }
 
 namespace {
-void runPump(bool mayWait) {
+// wakeBy: the latest machine time a sleep of this pump may reach (a loop paced
+// to the clock must not oversleep its due time).
+void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // Counted down however the pump ends (an exit inside a test unwinds through it).
   struct Depth {
     Depth() { ++pumpDepth; }
@@ -468,12 +471,17 @@ void runPump(bool mayWait) {
   waitingNow = false;
   // A read the game marked as its wait for the player (a held button answering
   // a waiting poll at once) may sleep like any wait; other reads never do.
-  currentBackend.pumpEvents(timer.handler ? timer.nextDue : now + 65536, waiting, mayWait || waiting);
+  uint64_t nextDue = timer.handler ? timer.nextDue : now + 65536;
+  currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   updateBiosTicks(currentBackend.now());
 }
 }  // namespace
 
 void pump() { runPump(true); }
+
+void pumpUntil(uint64_t due) {
+  while (currentBackend.now() < due) runPump(true, due);
+}
 
 void pumpForRead() {
   if (pumpDepth == 0) runPump(false);

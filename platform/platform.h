@@ -123,6 +123,12 @@ uint64_t elapsedClocks();
 // first, without the sleep: a loop that only reads input still moves the
 // machine on.
 void pump();
+// Paces a loop to the machine clock: pumps until the machine time reaches due,
+// none at all when it has already passed (pumps run by reads of input since
+// count too). In real time no sleep goes past due, so a loop that adds a fixed
+// step to its due time keeps that rate exactly on average, and sleeps when it
+// is early instead of spinning.
+void pumpUntil(uint64_t due);
 // Marks the coming pump as a wait for the player (a dialog, a screen waiting for
 // a click, a console read): the headless script feeds its next input only there.
 void waitingForInput();
