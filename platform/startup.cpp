@@ -70,6 +70,14 @@ void handleTerminalSignals() {
   action.sa_handler = onQuitSignal;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // A blocked mask is inherited through exec: a launcher that blocks these
+  // would leave the game deaf to the end of its terminal and to Ctrl+C.
+  sigset_t handled;
+  sigemptyset(&handled);
+  sigaddset(&handled, SIGINT);
+  sigaddset(&handled, SIGTERM);
+  sigaddset(&handled, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 std::string defaultDataDirectory() {

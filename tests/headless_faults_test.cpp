@@ -246,6 +246,46 @@ TEST_F(HeadlessFaultsTest, HangupEndsTheGameWithTheFinalDumpAndTheSoundClosed) {
   EXPECT_GT(fs::file_size(wav), 44u);
 }
 
+TEST_F(HeadlessFaultsTest, TheSignalsOfTheTerminalReachTheGameThoughTheLauncherBlockedThem) {
+  if (!haveProgram()) GTEST_SKIP() << "no kestrel executable";
+  const fs::path dump = dir / "state.json", wav = dir / "sound.wav", script = dir / "play.txt";
+  // The long wait, its sound written, keeps the game at the booklet question.
+  std::ofstream(script) << "type 1\nkey enter\nkey space\nwait 20\nsettle\ndump\nwait 1000000\n";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The blocked mask goes through exec, as from a launcher that blocks them.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGHUP);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    std::string program = programtest::kestrelExecutable().string();
+    std::string data = flowtest::writeGameData().string();
+    execl(program.c_str(), program.c_str(), "--headless", "--data", data.c_str(), "--script", script.c_str(),
+          "--wav", wav.c_str(), "--dump-state", dump.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 2000 && !fs::exists(dump); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  bool dumped = fs::exists(dump);
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 2000 && ended == 0; ++i) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the game did not end after SIGTERM";
+  }
+  ASSERT_TRUE(dumped);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // ---------------------------------------------------------------------------
 // No display and no --headless.
 
