@@ -53,12 +53,14 @@ void showWholePicture(const char* path) {
 
 // The loop spins; pacing each cycle to the machine clock makes the cycle counts
 // (the shake's 500) last the same on every machine, in real and virtual time.
-// A cycle always pumps once, so the tick and the player's input go on. While
-// the pointer shows, the loop is waiting for the player.
+// The due times are absolute: a cycle that ran late (its reads of input ran
+// pumps of their own, or a sleep overshot) is made up by the next ones, which
+// pump less or not at all, so the tick and the player's input still go on at
+// the machine's pace. While the pointer shows, the loop is waiting for the
+// player.
 void paceCycle(uint64_t* cycleDue) {
   if (pointer.pointerVisible) platform::waitingForInput();
-  platform::pump();
-  while (platform::elapsedClocks() < *cycleDue) platform::pump();
+  platform::pumpUntil(*cycleDue);
   *cycleDue += kBattleCycleClocks;
   // After a long stop (a dialog) the cycles do not race to catch up.
   uint64_t now = platform::elapsedClocks();

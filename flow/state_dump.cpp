@@ -3,7 +3,13 @@
 // is complete after any dump, even if the run later ends in a fatal error.
 #include "flow/state_dump.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,11 +76,37 @@ std::string dickerLimitJson() {
   return out + "]";
 }
 
+// Only a regular file, or nothing, may be replaced by the dump: a symbolic
+// link, a FIFO, a device or a directory there stays as it is.
+bool replaceable(const std::string& path, std::string* why) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return true;
+    *why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(info.st_mode)) return true;
+  *why = "not a regular file";
+  return false;
+}
+
 void writeDumps() {
-  std::string temporary = stateDump.dumpPath + ".tmp";
-  FILE* file = std::fopen(temporary.c_str(), "w");
+  std::string why;
+  if (!replaceable(stateDump.dumpPath, &why)) {
+    std::fprintf(stderr, "kestrel: cannot write the state dump %s: %s\n", stateDump.dumpPath.c_str(), why.c_str());
+    return;
+  }
+  // A fresh file of our own beside the dump (never one that was already there,
+  // which could be a link elsewhere), renamed over it once complete.
+  std::string temporary = stateDump.dumpPath + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!file) {
-    std::fprintf(stderr, "cannot write %s\n", temporary.c_str());
+    std::fprintf(stderr, "cannot write %s: %s\n", temporary.c_str(), std::strerror(errno));
+    if (fd >= 0) {
+      close(fd);
+      std::remove(temporary.c_str());
+    }
     return;
   }
   if (stateDump.dumps.size() == 1) {
@@ -87,7 +119,17 @@ void writeDumps() {
     std::fprintf(file, "]\n");
   }
   bool written = std::fflush(file) == 0;
+  // The new file gets the permissions a plain create would give it.
+  mode_t mask = umask(0);
+  umask(mask);
+  written = fchmod(fileno(file), 0666 & ~mask) == 0 && written;
   written = std::fclose(file) == 0 && written;
+  // Looked at again just before the rename: the path may have changed meanwhile.
+  if (written && !replaceable(stateDump.dumpPath, &why)) {
+    std::fprintf(stderr, "kestrel: cannot write the state dump %s: %s\n", stateDump.dumpPath.c_str(), why.c_str());
+    std::remove(temporary.c_str());
+    return;
+  }
   if (!written || std::rename(temporary.c_str(), stateDump.dumpPath.c_str()) != 0) {
     std::fprintf(stderr, "cannot write %s\n", stateDump.dumpPath.c_str());
     std::remove(temporary.c_str());
@@ -134,8 +176,15 @@ void dumpState() {
   writeDumps();
 }
 
-void enableStateDump(const char* path) {
-  stateDump.dumpPath = path ? path : "";
+bool enableStateDump(const char* path) {
+  std::string why;
+  if (!path || !*path || !replaceable(path, &why)) {
+    std::fprintf(stderr, "kestrel: --dump-state %s: %s; only a regular file or a new one is written\n",
+                 path ? path : "", path && *path ? why.c_str() : "no path");
+    return false;
+  }
+  stateDump.dumpPath = path;
   stateDump.dumps.clear();
   platform::atProgramExit(dumpState);
+  return true;
 }

@@ -4,12 +4,15 @@
 #include <string>
 
 // Makes dumpState and the program's end write the state to path: one JSON
-// object, or an array of them, in order, once there are several. (The
-// program's start gives headless scripts their `dump` command.)
-void enableStateDump(const char* path);
+// object, or an array of them, in order, once there are several. The file is
+// replaced whole each time, and only when path is a regular file or nothing:
+// false, after one line on the standard error stream, for anything else (a
+// symbolic link, a FIFO, a device, a directory).
+bool enableStateDump(const char* path);
 
 // The state now as one JSON object (every voyage field by name, the flags, the
 // clock, the market and the generator).
 std::string stateJson();
-// Writes one dump now (nothing when no path was given).
+// Writes one dump now (nothing when no path was given); the script command
+// `dump` of the program calls it.
 void dumpState();

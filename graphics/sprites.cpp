@@ -251,18 +251,18 @@ void drawSprite(Sprite* sprite, int16_t x16, int16_t y16) {
   int y = y16 / 2 * 2;  // toward zero: -3 becomes -2
   int firstCol = 0, lastCol = sprite->width - 1;
   int firstRow = 0, lastRow = sprite->height - 1;
+  // Each edge is clipped on its own: a sprite taller or wider than the screen
+  // can cross both edges of an axis at once.
   if (y < 0) {
     firstRow = -y;
     y = 0;
-  } else if (y > 199 - lastRow) {
-    lastRow = 199 - y;
   }
+  if (y + (lastRow - firstRow) > 199) lastRow = 199 - y + firstRow;
   if (x < 0) {
     firstCol = -x;
     x = 0;
-  } else if (x > 79 - lastCol) {
-    lastCol = 79 - x;
   }
+  if (x + (lastCol - firstCol) > 79) lastCol = 79 - x + firstCol;
   if (x > 79 || y > 198 || lastRow < firstRow || lastCol < firstCol) {
     hideSprite(sprite);
     return;

@@ -232,6 +232,9 @@ uint8_t takeKeypadKey(bool* scanCodeOnly) {
 }
 
 void readKeypad(DeviceReading* reading) {
+  // The console test runs the machine on, as every device read does, so that a
+  // caller polling in a loop never spins without the timer capturing keys.
+  platform::dosKeyWaiting();
   if (!timer.keyReady) return;
   bool scanCodeOnly = false;
   uint8_t key = takeKeypadKey(&scanCodeOnly);
@@ -260,11 +263,17 @@ void readKeypad(DeviceReading* reading) {
   reading->dy = dy;
 }
 
-int16_t pollOnce() {
+// waiting: the caller waits for the player. A held mouse or joystick button
+// answers such a poll at once, and the caller's loop comes straight back for the
+// next press: the reading itself is then the wait for the player's next input.
+// (A keypad key is one press; the keypad waits for the next in the tick wait.)
+int16_t pollOnce(bool waiting) {
   DeviceReading reading;
   if (pointer.useMouse) {
+    if (waiting) platform::waitingForInput();
     readMouse(&reading);
   } else if (pointer.useJoystick) {
+    if (waiting) platform::waitingForInput();
     readStick(&reading);
   } else if (pointer.useKeypad) {
     readKeypad(&reading);
@@ -371,7 +380,7 @@ int16_t pollPointer(int16_t active, int16_t wait) {
   }
   int16_t button = 0;
   for (;;) {
-    button = pollOnce();
+    button = pollOnce(wait != 0);
     if (!wait || button) break;
     waitOneClockTick();
     if (quitFlag) break;

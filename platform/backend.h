@@ -18,21 +18,21 @@ struct SpeakerEvent {
 struct Backend {
   // Machine time now, in PIT input clocks. Real time or virtual.
   uint64_t (*now)();
-  // Called by every pump after the due timer interrupts ran: handle events,
-  // present the screen when it changed, sleep (real) or advance (virtual).
-  // nextDue is the machine time of the next timer interrupt.
-  void (*pumpEvents)(uint64_t nextDue, bool waitingForInput);
+  // Called by every pump after the due timer interrupts ran: collect input (post
+  // it to the input stream), present the screen when it changed, and move time
+  // on: sleep (real) or advance (virtual). nextDue is the machine time of the next
+  // timer interrupt. mayWait is false for the pump of a read of input that is no
+  // wait for the player, which must not sleep in real time (the joystick
+  // calibration reads the game port thousands of times in a row).
+  void (*pumpEvents)(uint64_t nextDue, bool waitingForInput, bool mayWait);
   // A speaker write happened.
   void (*speaker)(const SpeakerEvent& event);
-  // Mouse: counts since last call, button state; present or not.
+  // Whether a mouse (driver) is there at all.
   bool (*mousePresent)();
-  void (*mouseMotion)(int16_t* dx, int16_t* dy);
-  bool (*mouseButton)();
   void (*mouseInUse)(bool inUse);
-  // Joystick position -1..1 per axis and the button, or false when none.
-  bool (*joystick)(float* x, float* y, bool* fire);
-  // End of the run (exit routines done): flush files, close the window.
-  void (*shutdown)();
+  // End of the run (exit routines done): flush files, close the window. False
+  // when output was lost (a file could not be written): the exit status says so.
+  bool (*shutdown)();
 };
 
 void setBackend(const Backend& backend);
@@ -41,14 +41,15 @@ void setBackend(const Backend& backend);
 Backend nullBackend();
 const Backend& backend();
 
-// For back ends: a key press into the BIOS buffer (scan code, character).
+// For back ends: input posted to the input stream (see input_stream.h), taken by
+// the next pump. A key press for the BIOS buffer (scan code, character).
 void pushKey(uint8_t scanCode, uint8_t character);
 // Keypad key 0-9 pressed: gives the digit or the bare scan code depending on the
-// emulated Num Lock.
+// emulated Num Lock when it is taken.
 void pushKeypadKey(int digit);
 // Ctrl-Break / Ctrl-C pressed (raises the break once).
 void requestBreak();
-// Window closed or SIGTERM: raise and keep raised.
+// Window closed or the end of a script: raise and keep raised.
 void requestQuit();
 // True when the screen, palette, background or CRT shift changed since the last
 // call (then it clears the mark).

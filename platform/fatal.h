@@ -6,6 +6,8 @@
 // before using the macro.
 #pragma once
 
+#include <exception>
+
 namespace platform {
 
 // Registers a routine to run at program exit; routines run last-registered first,
@@ -15,6 +17,18 @@ void atProgramExit(void (*routine)());
 void runExitRoutines();
 // Forgets the registered routines without running them (tests only).
 void clearExitRoutines();
+
+// The end of the program inside a test: a test that ends the program by mistake
+// (a wait after its input is used up, a fatal check) must fail, not pass by the
+// process exiting, and the tests after it must still run.
+struct ProgramExit : std::exception {
+  int status;
+  explicit ProgramExit(int exitStatus) : status(exitStatus) {}
+  const char* what() const noexcept override { return "the program ended (exitProgram) inside the test"; }
+};
+// From now on, exitProgram in this process runs the exit routines and then
+// throws ProgramExit instead of exiting. Child processes (death tests) still exit.
+void throwOnProgramExitForTests();
 
 // "Assertion failed: file %s, line %d\n" on stderr, exit status 1.
 [[noreturn]] void assertionFailed(const char* sourceName, int line);

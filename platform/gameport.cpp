@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/backend.h"
+#include "platform/input_stream.h"
 
 namespace platform {
 
@@ -72,9 +72,8 @@ GamePortReading sampleGamePort(const StickInput& stick, uint16_t sampleDelay) {
 }
 
 GamePortReading readGamePort(uint16_t sampleDelay) {
-  StickInput stick{};
-  stick.connected = backend().joystick(&stick.x, &stick.y, &stick.fire);
-  return sampleGamePort(stick, sampleDelay);
+  pumpForRead();
+  return sampleGamePort(stickNow(), sampleDelay);
 }
 
 }  // namespace platform

@@ -2,15 +2,22 @@
 // from a script (or from tests), screenshots and the sound as WAV.
 #include "platform/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/backend.h"
 #include "platform/fatal.h"
+#include "platform/input_stream.h"
 #include "platform/platform.h"
 #include "platform/speaker_render.h"
 #include "platform/wav_writer.h"
@@ -21,14 +28,15 @@ namespace {
 
 // A run blocked on the player for this long (virtual) is abandoned as with quit.
 constexpr uint64_t kSettleGiveUpClocks = uint64_t(kPitHz) * 3600;
+// The longest `wait`: about fifteen hours of clock ticks, far from any overflow.
+constexpr long long kMaxWaitTicks = 1000000;
 constexpr int kSampleRate = 48000;
 // Marks a queued line as one typed character, taken literally (even '#').
 constexpr char kTypedKey = '\x01';
 
+// What the script and the tests have made of the devices; every change goes to
+// the machine through the input stream.
 struct Input {
-  int16_t mouseDx = 0, mouseDy = 0;
-  bool mouseDown = false;
-  bool mousePressLatched = false;
   bool mousePresent = true;
   float stickX = 0, stickY = 0;
   bool fire = false;
@@ -36,8 +44,13 @@ struct Input {
   bool mouseInUse = false;
 };
 
+struct ScriptLine {
+  int number;  // in the script text, for its errors
+  std::string text;
+};
+
 struct Script {
-  std::deque<std::string> lines;
+  std::deque<ScriptLine> lines;
   bool active = false;
   uint64_t waitUntil = 0;   // a `wait` in progress
   bool settling = false;    // a `settle` in progress
@@ -53,6 +66,7 @@ struct Sound {
   std::vector<float> scratch;
   bool recordEvents = false;
   std::vector<SpeakerEvent> events;  // all events, for renderSoundTo
+  bool failed = false;               // a write failed: the file ends there
 };
 
 uint64_t virtualNow = 0;
@@ -60,8 +74,18 @@ Input input;
 Script script;
 Sound sound;
 
-bool inputConsumed() {
-  return !biosKeyWaiting() && input.mouseDx == 0 && input.mouseDy == 0 && !input.mousePressLatched;
+// Input the game does not read (mouse motion while another device is in use)
+// stays in the machine and does not hold the script up.
+bool inputConsumed() { return inputAllTaken(input.mouseInUse); }
+
+void postStick() {
+  InputEvent event;
+  event.kind = InputEvent::stick;
+  event.connected = input.joystickPresent;
+  event.x = input.stickX;
+  event.y = input.stickY;
+  event.down = input.fire;
+  postInput(event);
 }
 
 // Key names of the script: one character, or a named key.
@@ -95,18 +119,57 @@ bool keyFromName(const std::string& name, uint8_t* scan, uint8_t* character, int
   return false;
 }
 
-void pressNamedKey(const std::string& name) {
+bool pressNamedKey(const std::string& name) {
   uint8_t scan = 0, character = 0;
   int digit = -1;
-  if (!keyFromName(name, &scan, &character, &digit)) {
-    std::fprintf(stderr, "script: unknown key \"%s\"\n", name.c_str());
-    return;
-  }
+  if (!keyFromName(name, &scan, &character, &digit)) return false;
   if (digit >= 0) {
     pushKeypadKey(digit);
   } else {
     pushKey(scan, character);
   }
+  return true;
+}
+
+// A line the run cannot go on from: one clear line naming it, exit status 2.
+[[noreturn]] void scriptError(int lineNumber, const std::string& message) {
+  std::fprintf(stderr, "kestrel: script line %d: %s\n", lineNumber, message.c_str());
+  std::fflush(stderr);
+  exitProgram(2);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+// A whole number from low to high, and nothing else in the word.
+bool parseInteger(const std::string& word, long long low, long long high, long long* value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(word.c_str(), &end, 10);
+  if (*end != 0 || errno == ERANGE || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+bool parseReal(const std::string& word, double low, double high, float* value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(word.c_str(), &end);
+  if (*end != 0 || !std::isfinite(v) || v < low || v > high) return false;
+  *value = float(v);
+  return true;
+}
+
+bool parseUpDown(const std::string& rest, bool* down) {
+  std::vector<std::string> w = words(rest);
+  if (w.size() != 1 || (w[0] != "down" && w[0] != "up")) return false;
+  *down = w[0] == "down";
+  return true;
 }
 
 std::string trim(const std::string& s) {
@@ -121,22 +184,29 @@ bool isInputCommand(const std::string& command) {
          command == "stick" || command == "fire";
 }
 
-void runInputCommand(const std::string& command, const std::string& rest) {
-  std::istringstream args(rest);
+void runInputCommand(int lineNumber, const std::string& command, const std::string& rest) {
+  std::vector<std::string> w = words(rest);
+  bool down = false;
   if (command == "key") {
-    pressNamedKey(rest.size() == 1 ? rest : trim(rest));
+    std::string name = rest.size() == 1 ? rest : trim(rest);
+    if (!pressNamedKey(name)) scriptError(lineNumber, "unknown key \"" + name + "\"");
   } else if (command == "mouse") {
-    int dx = 0, dy = 0;
-    args >> dx >> dy;
+    long long dx = 0, dy = 0;
+    bool valid = w.size() == 2 && parseInteger(w[0], INT16_MIN, INT16_MAX, &dx) &&
+                 parseInteger(w[1], INT16_MIN, INT16_MAX, &dy);
+    if (!valid) scriptError(lineNumber, "mouse needs two counts from -32768 to 32767: \"" + rest + "\"");
     moveMouse(int16_t(dx), int16_t(dy));
   } else if (command == "button") {
-    setMouseButton(trim(rest) == "down");
+    if (!parseUpDown(rest, &down)) scriptError(lineNumber, "button needs down or up: \"" + rest + "\"");
+    setMouseButton(down);
   } else if (command == "stick") {
     float x = 0, y = 0;
-    args >> x >> y;
+    if (w.size() != 2 || !parseReal(w[0], -1, 1, &x) || !parseReal(w[1], -1, 1, &y))
+      scriptError(lineNumber, "stick needs two positions from -1 to 1: \"" + rest + "\"");
     setStick(x, y);
   } else if (command == "fire") {
-    setFire(trim(rest) == "down");
+    if (!parseUpDown(rest, &down)) scriptError(lineNumber, "fire needs down or up: \"" + rest + "\"");
+    setFire(down);
   }
 }
 
@@ -162,7 +232,8 @@ void runScript(bool waiting) {
       }
       return;
     }
-    std::string line = script.lines.front();
+    const int lineNumber = script.lines.front().number;
+    std::string line = script.lines.front().text;
     size_t hash = line.find('#');
     std::string command, rest;
     if (!line.empty() && line[0] == kTypedKey) {
@@ -201,22 +272,28 @@ void runScript(bool waiting) {
     if (command == "type") {
       // One key per character, each delivered as its own input.
       for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
-        script.lines.push_front(std::string(1, kTypedKey) + (*it == ' ' ? std::string("space") : std::string(1, *it)));
+        std::string key = std::string(1, kTypedKey) + (*it == ' ' ? std::string("space") : std::string(1, *it));
+        script.lines.push_front(ScriptLine{lineNumber, key});
       }
       continue;
     }
     if (isInputCommand(command)) {
-      runInputCommand(command, rest);
+      runInputCommand(lineNumber, command, rest);
       return;  // the game takes it before the next input
     }
     if (command == "settle") continue;
     if (command == "wait") {
-      long ticks = std::strtol(rest.c_str(), nullptr, 10);
+      long long ticks = 0;
+      std::vector<std::string> w = words(rest);
+      if (w.size() != 1 || !parseInteger(w[0], 0, kMaxWaitTicks, &ticks))
+        scriptError(lineNumber, "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) +
+                                    ": \"" + rest + "\"");
       if (ticks > 0) script.waitUntil = virtualNow + uint64_t(ticks) * 65536;
       continue;
     }
     if (command == "screenshot") {
-      if (!writeScreenshot(rest.c_str())) std::fprintf(stderr, "script: cannot write %s\n", rest.c_str());
+      if (rest.empty()) scriptError(lineNumber, "screenshot needs a file name");
+      if (!writeScreenshot(rest.c_str())) scriptError(lineNumber, "cannot write " + rest);
       continue;
     }
     if (command == "quit") {
@@ -228,21 +305,68 @@ void runScript(bool waiting) {
       extra->second(rest);
       continue;
     }
-    std::fprintf(stderr, "script: unknown command \"%s\"\n", command.c_str());
+    scriptError(lineNumber, "unknown command \"" + command + "\"");
   }
+}
+
+// The whole script file; a directory or a failed read is an error, not an
+// empty script. Pipes and other streams are read to their end.
+bool readScriptFile(const std::string& path, std::string* text, std::string* error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    *error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    text->append(buffer, size_t(n));
+  }
+  close(fd);
+  return true;
+}
+
+// Ends the sound file; false after a failed write (reported once).
+bool closeSound() {
+  if (!sound.enabled) return !sound.failed;
+  sound.enabled = false;
+  if (!wavWriterClose(sound.wav) || sound.failed) {
+    sound.failed = true;
+    std::fprintf(stderr, "kestrel: writing %s failed (%s); it holds the sound up to there\n", sound.path.c_str(),
+                 std::strerror(sound.wav.error));
+    return false;
+  }
+  return true;
 }
 
 void renderSoundUntil(uint64_t clock) {
   if (!sound.enabled) return;
   sound.scratch.clear();
   speakerRendererRun(sound.renderer, clock, sound.scratch);
-  wavWriterAppend(sound.wav, sound.scratch.data(), sound.scratch.size());
+  if (!wavWriterAppend(sound.wav, sound.scratch.data(), sound.scratch.size())) {
+    // A full disk: the file is closed at once, its header true for what it holds.
+    sound.failed = true;
+    closeSound();
+  }
 }
 
 Backend makeBackend() {
   Backend b{};
   b.now = [] { return virtualNow; };
-  b.pumpEvents = [](uint64_t, bool waiting) {
+  b.pumpEvents = [](uint64_t, bool waiting, bool) {
     runScript(waiting);
     virtualNow += kPumpStep;
     renderSoundUntil(virtualNow);
@@ -252,35 +376,15 @@ Backend makeBackend() {
     if (sound.enabled) speakerRendererPush(sound.renderer, event);
   };
   b.mousePresent = [] { return input.mousePresent; };
-  b.mouseMotion = [](int16_t* dx, int16_t* dy) {
-    *dx = input.mouseDx;
-    *dy = input.mouseDy;
-    input.mouseDx = input.mouseDy = 0;
-  };
-  b.mouseButton = [] {
-    bool pressed = input.mouseDown || input.mousePressLatched;
-    input.mousePressLatched = false;
-    return pressed;
-  };
   b.mouseInUse = [](bool inUse) { input.mouseInUse = inUse; };
-  b.joystick = [](float* x, float* y, bool* fire) {
-    *x = input.stickX;
-    *y = input.stickY;
-    *fire = input.fire;
-    return input.joystickPresent;
-  };
-  b.shutdown = [] {
-    if (sound.enabled) {
-      wavWriterClose(sound.wav);
-      sound.enabled = false;
-    }
-  };
+  b.shutdown = [] { return closeSound(); };
   return b;
 }
 
 }  // namespace
 
-void start(const Options& options) {
+namespace {
+void startMachine(const Options& options) {
   virtualNow = 0;
   input = Input{};
   input.mousePresent = options.mousePresent;
@@ -292,58 +396,83 @@ void start(const Options& options) {
   sound.events.clear();
   sound.recordEvents = options.recordSpeakerEvents;
   sound.enabled = false;
+  sound.failed = false;
   sound.path = options.wavPath;
   setBackend(makeBackend());
   resetMachine();
+  postStick();
+}
+}  // namespace
+
+bool start(const Options& options) {
+  std::string text;
+  if (!options.scriptPath.empty()) {
+    std::string error;
+    if (!readScriptFile(options.scriptPath, &text, &error)) {
+      std::fprintf(stderr, "kestrel: cannot read script %s: %s\n", options.scriptPath.c_str(), error.c_str());
+      return false;
+    }
+  }
+  startMachine(options);
   if (!options.wavPath.empty()) {
     speakerRendererReset(sound.renderer, kSampleRate);
     sound.enabled = wavWriterOpen(sound.wav, options.wavPath.c_str(), kSampleRate);
-    if (!sound.enabled) std::fprintf(stderr, "cannot write %s\n", options.wavPath.c_str());
-  }
-  if (!options.scriptPath.empty()) {
-    std::ifstream file(options.scriptPath);
-    if (!file) {
-      std::fprintf(stderr, "cannot read script %s\n", options.scriptPath.c_str());
-      std::exit(2);
+    if (!sound.enabled) {
+      std::fprintf(stderr, "kestrel: cannot write %s: %s\n", options.wavPath.c_str(), std::strerror(errno));
+      return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    loadScriptText(text.str());
   }
+  if (!options.scriptPath.empty()) loadScriptText(text);
+  return true;
 }
 
 void startForTests() {
   clearExitRoutines();
   Options options;
   options.recordSpeakerEvents = true;
-  start(options);
+  startMachine(options);
 }
 
 void loadScriptText(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
-  while (std::getline(lines, line)) script.lines.push_back(line);
+  int number = 0;
+  while (std::getline(lines, line)) script.lines.push_back(ScriptLine{++number, line});
   script.active = true;
 }
 
 void addScriptCommand(const std::string& name, CommandHandler handler) { script.extra[name] = handler; }
 
-void pressKey(const std::string& name) { pressNamedKey(name); }
+void pressKey(const std::string& name) {
+  if (!pressNamedKey(name)) std::fprintf(stderr, "headless: unknown key \"%s\"\n", name.c_str());
+}
 void moveMouse(int16_t dx, int16_t dy) {
-  input.mouseDx = int16_t(input.mouseDx + dx);
-  input.mouseDy = int16_t(input.mouseDy + dy);
+  InputEvent event;
+  event.kind = InputEvent::mouseMotion;
+  event.dx = dx;
+  event.dy = dy;
+  postInput(event);
 }
 void setMouseButton(bool down) {
-  if (down && !input.mouseDown) input.mousePressLatched = true;
-  input.mouseDown = down;
+  InputEvent event;
+  event.kind = InputEvent::mouseButton;
+  event.down = down;
+  postInput(event);
 }
 void setStick(float x, float y) {
   input.stickX = x;
   input.stickY = y;
+  postStick();
 }
-void setFire(bool down) { input.fire = down; }
+void setFire(bool down) {
+  input.fire = down;
+  postStick();
+}
 void setMouseConnected(bool present) { input.mousePresent = present; }
-void setJoystickConnected(bool present) { input.joystickPresent = present; }
+void setJoystickConnected(bool present) {
+  input.joystickPresent = present;
+  postStick();
+}
 bool mouseInUse() { return input.mouseInUse; }
 
 void advanceTicks(uint32_t ticks) {

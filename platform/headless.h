@@ -17,8 +17,10 @@ struct Options {
 };
 
 // Installs the headless back end, with the machine reset to its power-on state
-// (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off).
-void start(const Options& options);
+// (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off). False,
+// after one line on the standard error stream, when the script cannot be read
+// (a directory, an unreadable file) or the sound file cannot be written.
+bool start(const Options& options);
 // Tests: start() with default options and the exit routines cleared. Input comes
 // from the test; once it is all taken, a wait for the player ends as with quit.
 void startForTests();
@@ -29,7 +31,8 @@ void loadScriptText(const std::string& text);
 using CommandHandler = void (*)(const std::string& arguments);
 void addScriptCommand(const std::string& name, CommandHandler handler);
 
-// Direct input for tests (delivered at once, no pacing).
+// Direct input for tests, without pacing: posted to the input stream at once and
+// taken by the next pump (every read of a device runs one).
 void pressKey(const std::string& name);     // the names of the script's key command
 void moveMouse(int16_t dx, int16_t dy);
 void setMouseButton(bool down);

@@ -1,7 +1,10 @@
 // The machine model shared by both back ends: screen and video state, the text
 // cursor and console output, the keyboard buffer, the timer interrupt driven by
 // the pump, the speaker ports, the mouse and the Ctrl-Break request.
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/bios_font.h"
 #include "platform/fatal.h"
+#include "platform/input_stream.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -87,25 +91,24 @@ Speaker speaker;
 uint32_t biosTicks = 0;
 uint64_t biosTickBase = 0;
 void (*breakHandler)() = nullptr;
-volatile std::sig_atomic_t breakPending = 0;
-volatile std::sig_atomic_t quitPending = 0;
+bool breakPending = false;
+bool quitPending = false;
 bool waitingNow = false;
+int pumpDepth = 0;  // pumps running now (a pump's own reads of input run none)
 uint64_t keysTaken = 0;  // keys read from the BIOS buffer so far
 bool exiting = false;
+pid_t exitThrowsInProcess = 0;  // the test process, where an exit is a ProgramExit
 
 }  // namespace
 
 Backend nullBackend() {
   Backend b{};
   b.now = [] { return uint64_t(0); };
-  b.pumpEvents = [](uint64_t, bool) {};
+  b.pumpEvents = [](uint64_t, bool, bool) {};
   b.speaker = [](const SpeakerEvent&) {};
   b.mousePresent = [] { return false; };
-  b.mouseMotion = [](int16_t* dx, int16_t* dy) { *dx = *dy = 0; };
-  b.mouseButton = [] { return false; };
   b.mouseInUse = [](bool) {};
-  b.joystick = [](float*, float*, bool*) { return false; };
-  b.shutdown = [] {};
+  b.shutdown = [] { return true; };
   return b;
 }
 
@@ -122,7 +125,7 @@ void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
 
 void deliverBreak() {
   if (breakPending || quitPending) {
-    breakPending = 0;
+    breakPending = false;
     if (breakHandler) breakHandler();
   }
 }
@@ -200,10 +203,12 @@ void resetMachine() {
   timer = Timer{};
   speaker = Speaker{};
   breakHandler = nullptr;
-  breakPending = 0;
-  quitPending = 0;
+  breakPending = false;
+  quitPending = false;
   waitingNow = false;
+  pumpDepth = 0;
   exiting = false;
+  resetInput();
   biosTickBase = currentBackend.now();
   biosTicks = 0;
   presentedBackground = presentedPalette = presentedShift = 0xFF;
@@ -330,6 +335,7 @@ void consolePrintf(const char* format, ...) {
 
 // Waits for a key in the BIOS buffer, pumping; false on a quit request.
 static bool waitForKeyInBuffer() {
+  pumpForRead();
   while (keyboard.count == 0) {
     if (quitPending) return false;
     waitingForInput();
@@ -360,7 +366,10 @@ void consoleReadLine(char* buffer, int capacity) {
 }
 
 // ---------------------------------------------------------------------------
-bool biosKeyWaiting() { return keyboard.count > 0; }
+bool biosKeyWaiting() {
+  pumpForRead();
+  return keyboard.count > 0;
+}
 
 uint16_t biosReadKey() {
   if (!waitForKeyInBuffer()) exitProgram(0);
@@ -375,7 +384,9 @@ uint8_t keyboardFlags() { return keyboard.flags; }
 void setKeyboardFlags(uint8_t value) { keyboard.flags = value; }
 
 bool dosKeyWaiting() {
-  deliverBreak();
+  // The pump delivers a pending break, as DOS does at this call.
+  if (pumpDepth > 0) deliverBreak();
+  pumpForRead();
   return keyboard.count > 0;
 }
 
@@ -389,32 +400,41 @@ bool waitAnyKey() {
 
 void flushKeys() { keyboard.head = keyboard.count = 0; }
 
-void pushKey(uint8_t scanCode, uint8_t character) {
+void storeKey(uint8_t scanCode, uint8_t character) {
   if (keyboard.count == kKeyBufferSize) return;  // full: the BIOS beeps and drops it
   keyboard.buffer[(keyboard.head + keyboard.count) % kKeyBufferSize] = uint16_t(scanCode << 8 | character);
   ++keyboard.count;
 }
 
-void pushKeypadKey(int digit) {
+void storeKeypadKey(int digit) {
   static constexpr uint8_t kScan[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
   if (digit < 0 || digit > 9) return;
-  pushKey(kScan[digit], keypadNumLock() ? uint8_t('0' + digit) : 0);
+  storeKey(kScan[digit], keypadNumLock() ? uint8_t('0' + digit) : 0);
 }
 
+void flipNumLock() { keyboard.flags ^= 0x20; }
+bool keyInBuffer() { return keyboard.count > 0; }
+
 void setBreakHandler(void (*handler)()) { breakHandler = handler; }
-void requestBreak() { breakPending = 1; }
-void requestQuit() { quitPending = 1; }
-bool quitRequested() { return quitPending; }
+void raiseBreak() { breakPending = true; }
+void raiseQuit() { quitPending = true; }
+bool quitRequested() {
+  pumpForRead();
+  return quitPending;
+}
 
 void exitProgram(int status) {
   if (!exiting) {
     exiting = true;
     runExitRoutines();
-    currentBackend.shutdown();
+    if (!currentBackend.shutdown() && status == 0) status = 1;
   }
   std::fflush(stdout);
+  if (exitThrowsInProcess != 0 && getpid() == exitThrowsInProcess) throw ProgramExit(status);
   std::exit(status);
 }
+
+void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
 
 // ---------------------------------------------------------------------------
 void setTimerInterrupt(uint32_t count, void (*handler)()) {
@@ -428,18 +448,43 @@ uint64_t elapsedClocks() { return currentBackend.now(); }
 
 void waitingForInput() { waitingNow = true; }
 
-void pump() {
+namespace {
+// wakeBy: the latest machine time a sleep of this pump may reach (a loop paced
+// to the clock must not oversleep its due time).
+void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
+  // Counted down however the pump ends (an exit inside a test unwinds through it).
+  struct Depth {
+    Depth() { ++pumpDepth; }
+    ~Depth() { --pumpDepth; }
+  } depth;
   uint64_t now = currentBackend.now();
-  deliverBreak();
   uint64_t keysBefore = keysTaken;
   runDueInterrupts(now);
   updateBiosTicks(now);
+  // Input comes in after the interrupts, so that the game sees a new key in the
+  // buffer before the next timer tick can capture it.
+  takeInput(now);
+  deliverBreak();
   // A key the timer tick took just now has not been seen by the waiting game yet:
   // this pump is no wait for new input.
   bool waiting = waitingNow && keysTaken == keysBefore;
   waitingNow = false;
-  currentBackend.pumpEvents(timer.handler ? timer.nextDue : now + 65536, waiting);
+  // A read the game marked as its wait for the player (a held button answering
+  // a waiting poll at once) may sleep like any wait; other reads never do.
+  uint64_t nextDue = timer.handler ? timer.nextDue : now + 65536;
+  currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   updateBiosTicks(currentBackend.now());
+}
+}  // namespace
+
+void pump() { runPump(true); }
+
+void pumpUntil(uint64_t due) {
+  while (currentBackend.now() < due) runPump(true, due);
+}
+
+void pumpForRead() {
+  if (pumpDepth == 0) runPump(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -466,11 +511,5 @@ void stopNoiseTimer() {
   setTimerInterrupt(0, nullptr);
 }
 bool noiseTimerActive() { return timer.noiseActive; }
-
-// ---------------------------------------------------------------------------
-bool mouseDriverPresent() { return currentBackend.mousePresent(); }
-void mouseMotion(int16_t* dx, int16_t* dy) { currentBackend.mouseMotion(dx, dy); }
-uint16_t mouseButtons() { return currentBackend.mouseButton() ? 1 : 0; }
-void setMouseInUse(bool inUse) { currentBackend.mouseInUse(inUse); }
 
 }  // namespace platform

@@ -96,8 +96,8 @@ void flushKeys();
 // Ctrl-Break / Ctrl-C handler (vector 23h). Runs on the main thread at the next
 // pump or DOS keyboard call after the request.
 void setBreakHandler(void (*handler)());
-// True once a quit request (window closed, SIGTERM, end of the script) has been
-// made; it stays raised and the break handler runs again at every pump.
+// True once a quit request (window closed, SIGTERM or SIGHUP, end of the script)
+// has been made; it stays raised and the break handler runs again at every pump.
 bool quitRequested();
 // Ends the program now: runs the exit routines, then exits with this status.
 [[noreturn]] void exitProgram(int status);
@@ -115,10 +115,20 @@ uint32_t* biosTickCount();
 uint64_t elapsedClocks();
 
 // The pump: every wait or spin loop of the game calls it. Runs the timer
-// interrupts that are due, handles window and input events, presents the screen
-// when it changed. In real time it sleeps up to about 1 ms when nothing is due;
-// in virtual time it advances the clock by a fixed step.
+// interrupts that are due, takes the input that came in, handles window events,
+// presents the screen when it changed. In real time it sleeps up to about 1 ms
+// when nothing is due; in virtual time it advances the clock by a fixed step.
+// Input enters the machine only here, and every read of input below (keyboard
+// status and reads, quitRequested, the mouse driver, the game port) runs a pump
+// first, without the sleep: a loop that only reads input still moves the
+// machine on.
 void pump();
+// Paces a loop to the machine clock: pumps until the machine time reaches due,
+// none at all when it has already passed (pumps run by reads of input since
+// count too). In real time no sleep goes past due, so a loop that adds a fixed
+// step to its due time keeps that rate exactly on average, and sleeps when it
+// is early instead of spinning.
+void pumpUntil(uint64_t due);
 // Marks the coming pump as a wait for the player (a dialog, a screen waiting for
 // a click, a console read): the headless script feeds its next input only there.
 void waitingForInput();

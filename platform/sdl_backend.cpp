@@ -1,10 +1,9 @@
-// The desktop back end: real time, the SDL event loop run by the pump, and the
-// signals that ask for a break or a quit.
+// The desktop back end: real time and the SDL event loop run by the pump.
 #include "platform/sdl_backend.h"
 
-#include <signal.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/realtime.h"
@@ -15,20 +14,6 @@ namespace platform::sdl {
 namespace {
 
 bool running = false;
-
-// Signal handlers only raise the machine's flags; the pump acts on them.
-extern "C" void onSigint(int) { requestBreak(); }
-extern "C" void onSigterm(int) { requestQuit(); }
-
-void installSignalHandlers() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  action.sa_handler = onSigint;
-  sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = onSigterm;
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 void handleEvent(const SDL_Event& event) {
   switch (event.type) {
@@ -56,24 +41,26 @@ void handleEvent(const SDL_Event& event) {
 constexpr uint64_t kEventPollClocks = kPitHz / 125;
 uint64_t lastEventPoll = 0;
 
-void pumpEvents(uint64_t nextDue, bool) {
+void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   uint64_t now = realtimeNow();
   if (now - lastEventPoll >= kEventPollClocks) {
     lastEventPoll = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
+    inputPostStickChanges();
   }
   videoPresentIfDue(now);
-  realtimeWait(nextDue);
+  if (mayWait) realtimeWait(nextDue);
 }
 
-void shutdown() {
-  if (!running) return;
+bool shutdown() {
+  if (!running) return true;
   running = false;
   audioClose();
   inputClose();
   videoClose();
   SDL_Quit();
+  return true;
 }
 
 Backend makeBackend() {
@@ -82,10 +69,7 @@ Backend makeBackend() {
   b.pumpEvents = pumpEvents;
   b.speaker = audioSpeakerEvent;
   b.mousePresent = inputMousePresent;
-  b.mouseMotion = inputMouseMotion;
-  b.mouseButton = inputMouseButton;
   b.mouseInUse = inputMouseInUse;
-  b.joystick = inputJoystick;
   b.shutdown = shutdown;
   return b;
 }
@@ -94,10 +78,21 @@ Backend makeBackend() {
 
 bool start(const DesktopOptions& options) {
   realtimeNow();  // machine time 0 is now
-  // The game's own handlers decide what SIGINT and SIGTERM mean.
+  // The program's own handlers decide what the terminal's signals mean.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kestrel: cannot open the window: %s (try --headless)\n", SDL_GetError());
+    return false;
+  }
+  // Without any display SDL falls back to a driver that shows nothing: a game
+  // no one can see or end. Only a player who asked for such a driver gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+    std::fprintf(stderr,
+                 "kestrel: no display found; start it from a desktop session, or run it without one with "
+                 "--headless (see README)\n");
+    SDL_Quit();
     return false;
   }
   if (!videoOpen(options)) {
@@ -107,7 +102,6 @@ bool start(const DesktopOptions& options) {
   running = true;
   inputOpen();
   audioOpen();
-  installSignalHandlers();
   setBackend(makeBackend());
   resetMachine();
   return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/input_stream.h"
 #include "platform/platform.h"
 #include "platform/sdl_parts.h"
 
@@ -129,7 +130,11 @@ void keyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (code == SDL_SCANCODE_NUMLOCKCLEAR) {
-    if (!key.repeat) setKeyboardFlags(keyboardFlags() ^ kNumLockFlag);
+    if (!key.repeat) {
+      InputEvent event;
+      event.kind = InputEvent::numLockKey;
+      postInput(event);
+    }
     return;
   }
   if (keypadKey(code)) {
@@ -170,13 +175,17 @@ void textInput(const SDL_TextInputEvent& text) {
 }
 
 // ---------------------------------------------------------------------------
-// Mouse: counts since the last read, as function 11 gives them; the left button
-// as function 5 reports it (held, or pressed since the last call).
+// Mouse: motion and the left button go to the machine's mouse driver.
+
+void postMouseButton(bool down) {
+  InputEvent event;
+  event.kind = InputEvent::mouseButton;
+  event.down = down;
+  postInput(event);
+}
 
 struct MouseState {
-  int32_t dx = 0, dy = 0;
   bool held = false;
-  bool pressed = false;
   bool wanted = false;  // the game has chosen the mouse
   bool focused = false;
   bool captured = false;
@@ -201,6 +210,8 @@ struct StickState {
 };
 
 StickState stick;
+// The joystick as last posted: a change is posted once.
+InputEvent postedStick;
 
 void openStick(int index) {
   if (stick.joystick) return;
@@ -234,6 +245,8 @@ void inputOpen() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0) openFirstStick();
   SDL_StartTextInput();
   mouse = MouseState{};
+  postedStick = InputEvent{};
+  postedStick.kind = InputEvent::stick;
   mouse.focused = videoHasFocus();
 }
 
@@ -252,18 +265,25 @@ void inputHandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       textInput(event.text);
       break;
-    case SDL_MOUSEMOTION:
-      mouse.dx += event.motion.xrel;
-      mouse.dy += event.motion.yrel;
+    case SDL_MOUSEMOTION: {
+      InputEvent motion;
+      motion.kind = InputEvent::mouseMotion;
+      motion.dx = int16_t(std::clamp(event.motion.xrel, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+      motion.dy = int16_t(std::clamp(event.motion.yrel, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+      postInput(motion);
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) {
         mouse.held = true;
-        mouse.pressed = true;
+        postMouseButton(true);
       }
       break;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_LEFT) mouse.held = false;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        mouse.held = false;
+        postMouseButton(false);
+      }
       break;
     case SDL_JOYDEVICEADDED:
       openStick(event.jdevice.which);
@@ -279,24 +299,7 @@ void inputHandleEvent(const SDL_Event& event) {
   }
 }
 
-bool inputMousePresent() {
-  // The driver's reset (function 0) clears its counters.
-  mouse.dx = mouse.dy = 0;
-  mouse.pressed = false;
-  return true;
-}
-
-void inputMouseMotion(int16_t* dx, int16_t* dy) {
-  *dx = int16_t(std::clamp(mouse.dx, int32_t(INT16_MIN), int32_t(INT16_MAX)));
-  *dy = int16_t(std::clamp(mouse.dy, int32_t(INT16_MIN), int32_t(INT16_MAX)));
-  mouse.dx = mouse.dy = 0;
-}
-
-bool inputMouseButton() {
-  bool down = mouse.held || mouse.pressed;
-  mouse.pressed = false;
-  return down;
-}
+bool inputMousePresent() { return true; }
 
 void inputMouseInUse(bool inUse) {
   mouse.wanted = inUse;
@@ -305,11 +308,15 @@ void inputMouseInUse(bool inUse) {
 
 void inputFocusChanged(bool focused) {
   mouse.focused = focused;
-  if (!focused) mouse.held = false;  // its release may happen elsewhere
+  if (!focused && mouse.held) {
+    mouse.held = false;  // its release may happen elsewhere
+    postMouseButton(false);
+  }
   updateCapture();
 }
 
-bool inputJoystick(float* x, float* y, bool* fire) {
+namespace {
+bool readStick(float* x, float* y, bool* fire) {
   *x = *y = 0;
   *fire = false;
   if (!stick.joystick) return false;
@@ -335,6 +342,20 @@ bool inputJoystick(float* x, float* y, bool* fire) {
     if (SDL_JoystickGetButton(j, b)) *fire = true;
   }
   return true;
+}
+
+}  // namespace
+
+void inputPostStickChanges() {
+  InputEvent now;
+  now.kind = InputEvent::stick;
+  now.connected = readStick(&now.x, &now.y, &now.down);
+  if (now.connected == postedStick.connected && now.x == postedStick.x && now.y == postedStick.y &&
+      now.down == postedStick.down) {
+    return;
+  }
+  postedStick = now;
+  postInput(now);
 }
 
 }  // namespace platform::sdl

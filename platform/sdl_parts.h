@@ -24,12 +24,12 @@ bool videoHasFocus();
 void inputOpen();
 void inputClose();
 void inputHandleEvent(const SDL_Event& event);
+// Events become input-stream events as they are handled.
 bool inputMousePresent();
-void inputMouseMotion(int16_t* dx, int16_t* dy);
-bool inputMouseButton();
 void inputMouseInUse(bool inUse);
 void inputFocusChanged(bool focused);
-bool inputJoystick(float* x, float* y, bool* fire);
+// The joystick is read, not told: its state is posted whenever it changed.
+void inputPostStickChanges();
 
 // Sound (sdl_audio.cpp). Without a device the speaker is silent.
 void audioOpen();

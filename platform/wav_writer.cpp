@@ -1,6 +1,9 @@
 #include "platform/wav_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace platform {
@@ -40,12 +43,17 @@ bool writeHeader(WavWriter& wav) {
   return std::fseek(wav.file, 0, SEEK_END) == 0 && ok;
 }
 
+void noteError(WavWriter& wav) {
+  if (wav.error == 0) wav.error = errno != 0 ? errno : EIO;
+}
+
 }  // namespace
 
 bool wavWriterOpen(WavWriter& wav, const char* path, int sampleRate) {
   wav.file = std::fopen(path, "wb");
   wav.samples = 0;
   wav.sampleRate = sampleRate;
+  wav.error = 0;
   if (!wav.file) return false;
   if (!writeHeader(wav)) {
     std::fclose(wav.file);
@@ -55,8 +63,8 @@ bool wavWriterOpen(WavWriter& wav, const char* path, int sampleRate) {
   return true;
 }
 
-void wavWriterAppend(WavWriter& wav, const float* samples, size_t count) {
-  if (!wav.file) return;
+bool wavWriterAppend(WavWriter& wav, const float* samples, size_t count) {
+  if (!wav.file || wav.error != 0) return false;
   uint8_t bytes[2048];
   size_t done = 0;
   count = std::min<size_t>(count, kMaxSamples - wav.samples);
@@ -67,19 +75,37 @@ void wavWriterAppend(WavWriter& wav, const float* samples, size_t count) {
       if (std::isnan(s)) s = 0;
       put16(bytes + 2 * i, uint16_t(int16_t(std::lround(s * 32767.0f))));
     }
+    errno = 0;
     size_t written = std::fwrite(bytes, 2, n, wav.file);
-    // Count only what reached the file, so the header never claims more.
     wav.samples += uint32_t(written);
-    if (written != n) return;
+    if (written != n) {
+      noteError(wav);
+      return false;
+    }
     done += n;
   }
+  return true;
 }
 
-void wavWriterClose(WavWriter& wav) {
-  if (!wav.file) return;
-  writeHeader(wav);
-  std::fclose(wav.file);
+bool wavWriterClose(WavWriter& wav) {
+  if (!wav.file) return wav.error == 0;
+  errno = 0;
+  if (std::fflush(wav.file) != 0) noteError(wav);
+  // Buffered samples may not have reached the disk: the header counts only the
+  // whole samples the file holds.
+  struct stat info;
+  if (fstat(fileno(wav.file), &info) == 0 && S_ISREG(info.st_mode)) {
+    uint64_t held = info.st_size > off_t(kHeaderBytes) ? uint64_t(info.st_size) - kHeaderBytes : 0;
+    wav.samples = uint32_t(std::min<uint64_t>(wav.samples, held / 2));
+  }
+  // A header written after a failure must not be lost in the stream's buffer
+  // with the samples that never made it.
+  std::clearerr(wav.file);
+  errno = 0;
+  if (!writeHeader(wav) || std::fflush(wav.file) != 0) noteError(wav);
+  if (std::fclose(wav.file) != 0) noteError(wav);
   wav.file = nullptr;
+  return wav.error == 0;
 }
 
 }  // namespace platform

@@ -12,10 +12,14 @@ struct WavWriter {
   FILE* file = nullptr;
   uint32_t samples = 0;
   int sampleRate = 48000;
+  int error = 0;  // errno of the first failed write, 0 while all went well
 };
 
 bool wavWriterOpen(WavWriter& wav, const char* path, int sampleRate);
-void wavWriterAppend(WavWriter& wav, const float* samples, size_t count);
-void wavWriterClose(WavWriter& wav);
+// False once a write has failed (a full disk): nothing more is written then.
+bool wavWriterAppend(WavWriter& wav, const float* samples, size_t count);
+// Writes the sizes of what the file really holds into its header and closes it;
+// false when any write failed.
+bool wavWriterClose(WavWriter& wav);
 
 }  // namespace platform

@@ -111,6 +111,9 @@ class BattleTest : public ::testing::Test {
     platform::setBreakHandler(quitOnBreak);
     pointer.deviceChosen = 1;
     pointer.useMouse = 1;
+    // As the menu tells the machine: the script then waits until the game has
+    // read each press before it goes on.
+    platform::setMouseInUse(true);
     installTicker();
     loadAllSprites();
     voyage = VoyageState{};

@@ -169,6 +169,7 @@ class Fixture : public ::testing::Test {
     pointer.deviceChosen = 1;
     pointer.useKeypad = pointer.useJoystick = pointer.useMouse = 0;
     *flag = 1;
+    platform::setMouseInUse(pointer.useMouse != 0);  // as the menu tells the machine
   }
 };
 

@@ -45,15 +45,15 @@ struct ScreenChange {
 };
 std::vector<ScreenChange> screenChanges;
 uint32_t clockAtLastPump = 0;
-void (*headlessPump)(uint64_t, bool) = nullptr;
+void (*headlessPump)(uint64_t, bool, bool) = nullptr;
 
-void watchScreen(uint64_t nextDue, bool waiting) {
+void watchScreen(uint64_t nextDue, bool waiting, bool mayWait) {
   uint8_t corner = platform::screen[0], boxEdge = platform::screen[screenOffset(6 * 8 + 2, 1)];
   if (screenChanges.empty() || screenChanges.back().corner != corner || screenChanges.back().boxEdge != boxEdge) {
     screenChanges.push_back({clockAtLastPump, corner, boxEdge});
   }
   clockAtLastPump = timer.clockTicks;
-  headlessPump(nextDue, waiting);
+  headlessPump(nextDue, waiting, mayWait);
 }
 
 // The clocks at which a picture with this top-left byte came up, and at which
@@ -238,6 +238,33 @@ TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
   // The second break, at the question, ended the program.
   EXPECT_EQ(platform::videoMode(), 3);
   EXPECT_EQ(quitFlag, 1);
+}
+
+// Ctrl-Break at the another-voyage question ends the program there: no other
+// voyage starts, even though the break answers the question's first button, Aye.
+TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
+  platform::headless::loadScriptText(kChooseKeypad +
+                                     kSettle + "key kp5\n" +   // booklet: Aye
+                                     kNext + kPressRight +     // log: Nay
+                                     kSettle + "key kp5\n" +   // the chart
+                                     kNext + "ctrlbreak\n");   // another voyage: break
+  EXPECT_EQ(kestrelMain(), 0);
+  ASSERT_EQ(captures.size(), 2u);
+  EXPECT_TRUE(contains(captures[1].text, "Well that was Great!")) << captures[1].text;
+  EXPECT_EQ(quitFlag, 1);
+  EXPECT_EQ(platform::videoMode(), 3);
+  EXPECT_EQ(voyage.gameStatus, lost);  // the finished voyage, not a new one
+}
+
+// A test that ends the program by mistake fails instead of passing by the exit.
+TEST_F(ProgramTest, AnExitInsideATestIsAnExceptionTheTestSees) {
+  platform::headless::loadScriptText("");
+  EXPECT_THROW(platform::biosReadKey(), platform::ProgramExit);  // a wait after the input is used up
+  try {
+    platform::exitProgram(3);
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 3);
+  }
 }
 
 TEST_F(ProgramTest, CtrlBreakDuringTheTitleEndsItsWaitAndAnswersItsDialogs) {

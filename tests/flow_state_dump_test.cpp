@@ -201,8 +201,8 @@ TEST_F(StateDumpTest, OneDumpIsAnObjectWithEveryFieldByName) {
 }
 
 TEST_F(StateDumpTest, ScriptDumpsAndTheProgramEndMakeOneArrayInOrder) {
-  enableStateDump(path_.c_str());
-  // As the program's start gives a headless run its `dump` command.
+  ASSERT_TRUE(enableStateDump(path_.c_str()));
+  // The program's entry point gives scripts the command.
   platform::headless::addScriptCommand("dump", [](const std::string&) { dumpState(); });
   voyage.day = 1;
   platform::headless::loadScriptText("dump\n");

@@ -92,6 +92,33 @@ TEST_F(SpriteTest, DirectSpriteIsClippedAtEveryEdge) {
   }
 }
 
+// Sprites taller or wider than the screen cross both edges of an axis at once:
+// drawn above the top or left of the left edge they are still clipped at the
+// bottom and the right, straight or through the save-under canvas.
+TEST_F(SpriteTest, SpriteLargerThanTheScreenIsClippedAtBothEdgesOfEachAxis) {
+  struct Case { int kind, saveUnder, width, height, x, y; } cases[] = {
+      {1, 0, 2, 300, 0, -2},   {1, 0, 2, 300, 10, -100}, {1, 0, 2, 300, 10, 0},  {1, 0, 7999, 2, -2, 10},
+      {1, 0, 7999, 2, -5000, 0}, {1, 0, 7999, 2, 0, 10},  {1, 0, 40, 210, -4, -6}, {0, 0, 90, 170, -3, -20},
+      {0, 0, 2, 300, 40, -2},  {1, 1, 2, 300, 0, -2},    {1, 1, 7999, 2, -2, 10}, {0, 1, 90, 170, -4, -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " save-under " << c.saveUnder << " " << c.width
+                                      << " x " << c.height << " at " << c.x << "," << c.y);
+    SpriteData s = makeSprite(c.kind, c.saveUnder, c.width, c.height);
+    Sprite* sprite = load(s);
+    fillScreenPattern(uint32_t(c.width + c.height));
+    const Bytes background = screenBytes();
+    Bytes expected = background;
+    paintExpected(expected, s, c.x, c.y, c.saveUnder ? 198 : 200);
+    drawSprite(sprite, int16_t(c.x), int16_t(c.y));
+    ASSERT_EQ(screenBytes(), expected);
+    if (c.saveUnder) {
+      hideSprite(sprite);
+      ASSERT_EQ(screenBytes(), background);
+    }
+  }
+}
+
 TEST_F(SpriteTest, ClippingExamples) {
   Sprite* sprite = load(makeSprite(1, 0, 4, 4));
   // y = -3 is placed at line -2: the first two lines are clipped away.

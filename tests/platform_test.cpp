@@ -215,4 +215,45 @@ TEST(DataFiles, PathOfNoRoomWritesNothing) {
   EXPECT_EQ(std::strlen(small), 3u);  // cut, still terminated
 }
 
+// A back end whose clock moves only when told, recording the sleeps asked for.
+struct PacedClock {
+  uint64_t now = 0;
+  std::vector<uint64_t> sleepsUntil;  // nextDue of each pump that may sleep
+};
+PacedClock pacedClock;
+
+void usePacedClock() {
+  pacedClock = PacedClock{};
+  platform::Backend b = platform::nullBackend();
+  b.now = [] { return pacedClock.now; };
+  b.pumpEvents = [](uint64_t nextDue, bool, bool mayWait) {
+    if (!mayWait) return;
+    pacedClock.sleepsUntil.push_back(nextDue);
+    pacedClock.now += 700;  // a sleep that overshoots a due time 500 clocks away
+  };
+  platform::setBackend(b);
+  platform::resetMachine();
+}
+
+TEST_F(MachineTest, PumpUntilNeverSleepsPastItsDueTimeAndRunsNoPumpOnceItHasPassed) {
+  usePacedClock();
+  platform::setTimerInterrupt(0, [] {});  // the next interrupt is far off
+  platform::pumpUntil(500);
+  ASSERT_EQ(pacedClock.sleepsUntil.size(), 1u);
+  EXPECT_EQ(pacedClock.sleepsUntil[0], 500u);  // not the timer's 65,536
+  EXPECT_EQ(pacedClock.now, 700u);
+  // Late already: no pump, so the next due time makes the overshoot up.
+  platform::pumpUntil(600);
+  EXPECT_EQ(pacedClock.sleepsUntil.size(), 1u);
+  platform::pumpUntil(1000);
+  ASSERT_EQ(pacedClock.sleepsUntil.size(), 2u);
+  EXPECT_EQ(pacedClock.sleepsUntil[1], 1000u);
+  // An interrupt due first still bounds the sleep.
+  platform::setTimerInterrupt(100, [] {});
+  platform::pumpUntil(5000);
+  EXPECT_EQ(pacedClock.sleepsUntil[2], 1400u + 100u);
+  platform::setTimerInterrupt(0, nullptr);
+  platform::headless::startForTests();
+}
+
 }  // namespace

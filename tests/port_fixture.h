@@ -128,11 +128,13 @@ inline void continuePlay(const std::string& lines) {
 inline void playerStep(const std::string& number) {
   if (number != std::to_string(playNumber)) return;
   Player* player = activePlayer;
-  if (player == nullptr || player->plan.empty() || !player->failure.empty()) return;  // script ends
+  if (player == nullptr || !player->failure.empty()) return;  // script ends
+  // The last key too must reach the game before the script may end.
   if (timer.keyReady) {
     continuePlay("wait 1\nsettle\n");
     return;
   }
+  if (player->plan.empty()) return;
   const Click& click = player->plan.front();
   if (!click.screenshot.empty()) {
     std::string lines = "screenshot " + click.screenshot + "\nsettle\n";

@@ -55,7 +55,7 @@ double processSeconds() {
 
 // Runs inside every pump, after the due timer interrupts: watches the battle
 // and ends it when the time is up.
-void pumpEvents(uint64_t nextDue, bool) {
+void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   uint64_t now = platform::realtimeNow();
   double elapsed = double(now - startClock) / kSecond;
   if (nextHit < std::size(kHitAt) && elapsed >= kHitAt[nextHit] && !battle.ownHitRequest) {
@@ -75,7 +75,7 @@ void pumpEvents(uint64_t nextDue, bool) {
     stopped = true;
     platform::requestBreak();
   }
-  platform::realtimeWait(nextDue);
+  if (mayWait) platform::realtimeWait(nextDue);
 }
 
 platform::Backend benchBackend() {

@@ -33,7 +33,9 @@ void recordCallback() {
 platform::Backend realtimeBackend() {
   platform::Backend b = platform::nullBackend();
   b.now = platform::realtimeNow;
-  b.pumpEvents = [](uint64_t nextDue, bool) { platform::realtimeWait(nextDue); };
+  b.pumpEvents = [](uint64_t nextDue, bool, bool mayWait) {
+    if (mayWait) platform::realtimeWait(nextDue);
+  };
   return b;
 }
 

@@ -1,0 +1,96 @@
+// The program's start on this machine: the desktop (SDL2) or the headless back
+// end, and the signals of the terminal that started the game.
+#include "platform/startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/headless.h"
+#include "platform/input_stream.h"
+#ifdef KESTREL_HAVE_SDL
+#include "platform/sdl_backend.h"
+#endif
+
+namespace platform {
+
+namespace {
+
+// The last Ctrl+C, in seconds of the monotonic clock.
+volatile std::sig_atomic_t lastInterruptSecond = -100;
+
+extern "C" void onInterruptSignal(int) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (now.tv_sec - lastInterruptSecond <= 3) {
+    requestQuitFromSignal();
+  } else {
+    requestBreakFromSignal();
+  }
+  lastInterruptSecond = std::sig_atomic_t(now.tv_sec);
+}
+
+extern "C" void onQuitSignal(int) { requestQuitFromSignal(); }
+
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int startBackend(const StartOptions& options) {
+  if (options.headless) {
+    headless::Options run;
+    run.scriptPath = options.scriptPath;
+    run.wavPath = options.wavPath;
+    return headless::start(run) ? 0 : 2;
+  }
+#ifdef KESTREL_HAVE_SDL
+  sdl::DesktopOptions desktop;
+  desktop.scale = options.scale;
+  desktop.fullscreen = options.fullscreen;
+  return sdl::start(desktop) ? 0 : 1;
+#else
+  std::fprintf(stderr, "kestrel: built without the desktop; use --headless\n");
+  return 1;
+#endif
+}
+
+void handleTerminalSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = onInterruptSignal;
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = onQuitSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  // A blocked mask is inherited through exec: a launcher that blocks these
+  // would leave the game deaf to the end of its terminal and to Ctrl+C.
+  sigset_t handled;
+  sigemptyset(&handled);
+  sigaddset(&handled, SIGINT);
+  sigaddset(&handled, SIGTERM);
+  sigaddset(&handled, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+std::string defaultDataDirectory() {
+  if (isDirectory("pak")) return ".";
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = 0;
+  char* slash = std::strrchr(path, '/');
+  if (slash) *slash = 0;
+  return path;
+}
+
+void addScriptCommand(const std::string& name, ScriptCommand handler) { headless::addScriptCommand(name, handler); }
+
+}  // namespace platform

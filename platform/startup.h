@@ -1,0 +1,37 @@
+// Starting the machine for the program: the back end the command line chose,
+// the terminal's signals, the data directory, and script commands for the
+// modules above. Only the program's entry point uses it.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct StartOptions {
+  bool headless = false;
+  // Desktop.
+  int scale = 0;  // window size in multiples of 320 x 240; 0 = the largest that fits
+  bool fullscreen = false;
+  // Headless.
+  std::string scriptPath;
+  std::string wavPath;
+};
+
+// Starts the back end: 0 when it runs, otherwise the exit status to end with,
+// after one line on the standard error stream (2: a file of the command line
+// cannot be used; 1: no display, or built without the desktop).
+int startBackend(const StartOptions& options);
+
+// Ctrl+C in the terminal is the game's Ctrl-Break, and a second one within three
+// seconds a quit request; SIGTERM and SIGHUP are quit requests.
+void handleTerminalSignals();
+
+// The current directory if it holds pak/, else the directory of the executable.
+std::string defaultDataDirectory();
+
+// A command for headless scripts (the desktop has no script): the handler gets
+// the rest of the line.
+using ScriptCommand = void (*)(const std::string& arguments);
+void addScriptCommand(const std::string& name, ScriptCommand handler);
+
+}  // namespace platform
