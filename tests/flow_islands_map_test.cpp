@@ -95,7 +95,7 @@ TEST_P(RealMapTest, EverySpotHoldsItsMarkAndThePointerDigsThere) {
     voyage.men = 32;
     pointer.pointerX = x;
     pointer.pointerY = y;
-    platform::headless::loadScriptText(kSettle + kPressRight + kSettle + walk + kPress + kSettle + kPress);
+    platform::headless::loadScriptText(kSettle + kPressRight + kSettle + walk + kPress + kSettle + kPress + kOutlast);
     islandVisit();
     EXPECT_EQ(voyage.clueIndex, kTreasureTaken) << "the press did not dig on spot " << spot;
     EXPECT_EQ(voyage.men, 28);

@@ -14,12 +14,13 @@ using flowtest::RandomModel;
 class IslandSearchTest : public IslandsFixture {
  protected:
   // One visit of the island with the pointer resting at (x, y), answered by the
-  // script.
+  // script. The script outlasts the visit a little: a script used up while the
+  // game still waits would end the run as a quit, and the next visit with it.
   void visit(int16_t x, int16_t y, const std::string& script) {
     pointer.pointerX = x;
     pointer.pointerY = y;
     captures().clear();
-    platform::headless::loadScriptText(script);
+    platform::headless::loadScriptText(script + kOutlast);
     islandVisit();
   }
 };

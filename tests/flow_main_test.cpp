@@ -246,14 +246,18 @@ TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
   platform::headless::loadScriptText(kChooseKeypad +
                                      kSettle + "key kp5\n" +   // booklet: Aye
                                      kNext + kPressRight +     // log: Nay
-                                     kSettle + "key kp5\n" +   // the chart
+                                     kSettle + "key kp5\n" +   // the chart's dialog
+                                     kSettle + "ctrlbreak\n" + // the chart
+                                     kSettle + "key space\n" + // the score screen
                                      kNext + "ctrlbreak\n");   // another voyage: break
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 2u);
   EXPECT_TRUE(contains(captures[1].text, "Well that was Great!")) << captures[1].text;
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(platform::videoMode(), 3);
-  EXPECT_EQ(voyage.gameStatus, lost);  // the finished voyage, not a new one
+  // The finished voyage, ended by the break at the chart, not a new one.
+  EXPECT_EQ(voyage.gameStatus, underWay);
+  EXPECT_EQ(lastRandomSeed(), captures[0].seed);
 }
 
 // A test that ends the program by mistake fails instead of passing by the exit.
