@@ -335,6 +335,9 @@ void consolePrintf(const char* format, ...) {
 
 // Waits for a key in the BIOS buffer, pumping; false on a quit request.
 static bool waitForKeyInBuffer() {
+  // A key already in the buffer is read as it is: a pump first could run a timer
+  // tick, whose keypad capture would take the key from under the reader.
+  if (keyboard.count > 0) return true;
   pumpForRead();
   while (keyboard.count == 0) {
     if (quitPending) return false;

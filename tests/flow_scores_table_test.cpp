@@ -218,6 +218,20 @@ INSTANTIATE_TEST_SUITE_P(Names, NameEntryTest,
                                            TypedName{"One", "X", "X"}, TypedName{"Empty", "", ""}),
                          [](const ::testing::TestParamInfo<TypedName>& info) { return std::string(info.param.what); });
 
+// The keypad's timer tick takes keys from the keyboard buffer too: a letter
+// typed into the name must reach the name whenever the tick falls.
+TEST_F(ScoreTableTest, EveryLetterOfTenNamesTypedInARowIsKept) {
+  const char* const names[] = {"Anne Bonny Reade", "Mary Read of Kent", "Calico Jack Ryd", "Edward Teach Jr",
+                               "Bartholomew Rob", "Henry Morgan III", "Charles Vane Esq", "Stede Bonnet Sir",
+                               "Grace O'Malley", "Ching Shih Zheng"};
+  for (int i = 0; i < 10; ++i) {
+    wonWith(1000 + i);  // each beats the one before
+    enterAs(names[i]);
+    std::string expected = std::string(names[i]).substr(0, kNameEntryLongest);
+    EXPECT_EQ(std::string(scores.topTen.topName[0]), expected) << "name " << i;
+  }
+}
+
 TEST_F(ScoreTableTest, CtrlBreakDuringTheNameEntryRaisesTheFlagAndTheEntryGoesOn) {
   wonWith(30000);
   platform::headless::loadScriptText(kNext + kPress + kSettle + "type Ned\nctrlbreak\ntype  Low\nkey enter\n" + kNext +
