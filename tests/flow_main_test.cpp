@@ -243,14 +243,16 @@ TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
   platform::headless::loadScriptText(kChooseKeypad +
                                      kSettle + "key kp5\n" +   // booklet: Aye
                                      kNext + kPressRight +     // log: Nay
-                                     kSettle + "key kp5\n" +   // the chart
+                                     kSettle + "key kp5\n" +   // the chart's dialog
+                                     kSettle + "ctrlbreak\n" + // the chart: the voyage ends
                                      kNext + "ctrlbreak\n");   // another voyage: break
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 2u);
   EXPECT_TRUE(contains(captures[1].text, "Well that was Great!")) << captures[1].text;
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(platform::videoMode(), 3);
-  EXPECT_EQ(voyage.gameStatus, lost);  // the finished voyage, not a new one
+  EXPECT_EQ(voyage.gameStatus, underWay);  // the broken-off voyage, not a new one
+  EXPECT_EQ(voyage.day, 1);
 }
 
 // A test that ends the program by mistake fails instead of passing by the exit.
