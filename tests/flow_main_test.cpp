@@ -247,7 +247,7 @@ TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
                                      kSettle + "key kp5\n" +   // booklet: Aye
                                      kNext + kPressRight +     // log: Nay
                                      kSettle + "key kp5\n" +   // the chart's dialog
-                                     kSettle + "ctrlbreak\n" + // the chart
+                                     kSettle + "ctrlbreak\n" + // the chart: the voyage ends
                                      kSettle + "key space\n" + // the score screen
                                      kNext + "ctrlbreak\n");   // another voyage: break
   EXPECT_EQ(kestrelMain(), 0);
@@ -255,8 +255,8 @@ TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
   EXPECT_TRUE(contains(captures[1].text, "Well that was Great!")) << captures[1].text;
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(platform::videoMode(), 3);
-  // The finished voyage, ended by the break at the chart, not a new one.
-  EXPECT_EQ(voyage.gameStatus, underWay);
+  EXPECT_EQ(voyage.gameStatus, underWay);  // the broken-off voyage, not a new one
+  EXPECT_EQ(voyage.day, 1);
   EXPECT_EQ(lastRandomSeed(), captures[0].seed);
 }
 
