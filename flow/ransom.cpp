@@ -3,9 +3,9 @@
 #include "flow/ransom.h"
 
 #include "battle/battle.h"
-#include "dialog/dialog.h"
 #include "core/reset.h"
 #include "core/state.h"
+#include "dialog/dialog.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 
