@@ -3,10 +3,10 @@
 // other two are empty.
 #include "flow/islands.h"
 
+#include "core/state.h"
 #include "dialog/dialog.h"
 #include "flow/ransom.h"
 #include "flow/voyage.h"
-#include "core/state.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialog/dialog.h"
-#include "dialog/texts.h"
 #include "core/reset.h"
 #include "core/state.h"
+#include "dialog/dialog.h"
+#include "dialog/texts.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
