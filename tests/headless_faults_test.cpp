@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "flow_fixture.h"
+#include "headless_fixture.h"
 #include "platform/fatal.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -31,10 +32,8 @@ namespace fs = std::filesystem;
 using programtest::shellQuoted;
 using programtest::runKestrel;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using headlesstest::echoProgram;
+using headlesstest::readFile;
 
 uint32_t le32(const std::string& bytes, size_t at) {
   return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
@@ -50,27 +49,9 @@ void expectTrueWavHeader(const fs::path& path) {
   EXPECT_EQ(le32(wav, 40), (wav.size() - 44) / 2 * 2);
 }
 
-// Waits for the player, echoing keys, until the run ends.
-void echoProgram() {
-  platform::setVideoMode(4);
-  while (!platform::quitRequested()) {
-    if (platform::biosKeyWaiting()) {
-      platform::consolePutChar(char(platform::biosReadKey() & 0xFF));
-      continue;
-    }
-    platform::waitingForInput();
-    platform::pump();
-  }
-}
-
-class HeadlessFaultsTest : public ::testing::Test {
+class HeadlessFaultsTest : public headlesstest::Fixture {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("kestrel_faults_" + std::to_string(getpid()));
-  void SetUp() override {
-    fs::create_directories(dir);
-    platform::headless::startForTests();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  HeadlessFaultsTest() : headlesstest::Fixture("kestrel_faults_") {}
   bool haveProgram() const { return fs::exists(programtest::kestrelExecutable()); }
 };
 
