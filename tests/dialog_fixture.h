@@ -149,6 +149,17 @@ inline void fillScreen(uint8_t seed) {
 
 inline void quitOnBreak() { quitFlag = 1; }
 
+// A calibrated stick: the centre as the platform's game port reads it.
+inline void calibrateStickAtCentre() {
+  platform::headless::setStick(0, 0);
+  pointer.sampleDelay = 4;
+  platform::GamePortReading r = platform::readGamePort(4);
+  pointer.joystickState.centreX = r.axis[0];
+  pointer.joystickState.centreY = r.axis[1];
+  pointer.joystickState.deadZone = int16_t(r.axis[0] / 5);
+  pointer.joystickState.calibrated = 1;
+}
+
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
