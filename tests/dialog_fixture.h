@@ -143,6 +143,17 @@ inline std::string screenText() {
   return text;
 }
 
+// The rows of a captured screen text.
+inline std::vector<std::string> rowsOf(const std::string& screen) {
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < screen.size();) {
+    size_t end = screen.find('\n', start);
+    rows.push_back(screen.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
 inline void fillScreen(uint8_t seed) {
   for (int i = 0; i < platform::kScreenBytes; ++i) platform::screen[i] = uint8_t(i * 7 + seed);
 }
