@@ -86,13 +86,14 @@ void renderCallback(void*, Uint8* stream, int length) {
 
 }  // namespace
 
-void audioOpen() {
+void audioOpen(const DesktopOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "kestrel: no sound (%s)\n", SDL_GetError());
     return;
   }
   audio = new Audio;
   speakerRendererReset(audio->renderer, kSampleRate);
+  speakerRendererSetTone(audio->renderer, options.volume, options.speakerFilter);
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_F32SYS;

@@ -101,7 +101,7 @@ bool start(const DesktopOptions& options) {
   }
   running = true;
   inputOpen();
-  audioOpen();
+  if (options.sound) audioOpen(options);
   setBackend(makeBackend());
   resetMachine();
   return true;

@@ -8,6 +8,10 @@ namespace platform::sdl {
 struct DesktopOptions {
   int scale = 0;  // window size in multiples of 320 x 240; 0 = the largest that fits
   bool fullscreen = false;
+  bool sound = true;
+  int volume = 100;  // per cent
+  bool speakerFilter = false;
+  bool directPointer = false;
 };
 
 // Opens the window (and the audio device when there is one) and installs the

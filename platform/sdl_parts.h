@@ -32,7 +32,7 @@ void inputFocusChanged(bool focused);
 void inputPostStickChanges();
 
 // Sound (sdl_audio.cpp). Without a device the speaker is silent.
-void audioOpen();
+void audioOpen(const DesktopOptions& options);
 void audioClose();
 void audioSpeakerEvent(const SpeakerEvent& event);
 

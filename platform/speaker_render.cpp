@@ -276,6 +276,15 @@ void advanceTo(SpeakerRenderer& r, double limit) {
   }
 }
 
+double runBiquad(SpeakerRenderer::Biquad& f, double x) {
+  double y = f.b0 * x + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
+  f.x2 = f.x1;
+  f.x1 = x;
+  f.y2 = f.y1;
+  f.y1 = y;
+  return y;
+}
+
 float emitSample(SpeakerRenderer& r) {
   advanceTo(r, sampleClockAt(r, r.outputIndex + 1));
   double& slot = r.ring[r.outputIndex & kRingMask];
@@ -285,7 +294,20 @@ float emitSample(SpeakerRenderer& r) {
   double out = r.highPassCoeff * (r.highPassOut + r.running - r.highPassIn);
   r.highPassIn = r.running;
   r.highPassOut = out;
-  return float(out);
+  if (r.smallSpeaker) out = runBiquad(r.speakerLow, runBiquad(r.speakerHigh, out));
+  return float(out * r.gain);
+}
+
+// Audio EQ cookbook filters: a low-pass (highPass false) or high-pass at hz.
+SpeakerRenderer::Biquad makeBiquad(bool highPass, double hz, double q, int sampleRate) {
+  double w = 2 * M_PI * hz / sampleRate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+  double a0 = 1 + alpha;
+  SpeakerRenderer::Biquad f;
+  f.b1 = (highPass ? -(1 + c) : (1 - c)) / a0;
+  f.b0 = f.b2 = (highPass ? (1 + c) : (1 - c)) / 2 / a0;
+  f.a1 = -2 * c / a0;
+  f.a2 = (1 - alpha) / a0;
+  return f;
 }
 
 }  // namespace
@@ -299,6 +321,15 @@ void speakerRendererReset(SpeakerRenderer& renderer, int sampleRate) {
   renderer.highPassCoeff = std::exp(-2 * M_PI * kHighPassHz / renderer.sampleRate);
   renderer.pending.reserve(1024);
   stepTable();  // built here, not on an audio thread
+}
+
+void speakerRendererSetTone(SpeakerRenderer& renderer, int volumePercent, bool smallSpeaker) {
+  renderer.gain = std::clamp(volumePercent, 0, 100) / 100.0;
+  renderer.smallSpeaker = smallSpeaker;
+  // The cone's own resonance near 4 kHz; the open case lets nothing much below
+  // 400 Hz through.
+  renderer.speakerHigh = makeBiquad(true, 400, 0.7, renderer.sampleRate);
+  renderer.speakerLow = makeBiquad(false, 4000, 2.0, renderer.sampleRate);
 }
 
 void speakerRendererPush(SpeakerRenderer& renderer, const SpeakerEvent& event) { renderer.pending.push_back(event); }

@@ -63,9 +63,21 @@ struct SpeakerRenderer {
   double ring[kSpeakerRingSize] = {};
   double running = 0;
   double highPassIn = 0, highPassOut = 0, highPassCoeff = 0.9993;
+
+  // After it: the volume, and optionally the small cone of the time (two
+  // biquads: no bass below a few hundred Hz, a resonant roll-off above 4 kHz).
+  double gain = 1;
+  bool smallSpeaker = false;
+  struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  } speakerLow, speakerHigh;
 };
 
 void speakerRendererReset(SpeakerRenderer& renderer, int sampleRate);
+// Volume 0-100 per cent; smallSpeaker sounds like the small speaker of an old
+// PC instead of the clean band-limited wave. Keeps the sound state.
+void speakerRendererSetTone(SpeakerRenderer& renderer, int volumePercent, bool smallSpeaker);
 // Events must come in time order; one older than the output is applied at once.
 void speakerRendererPush(SpeakerRenderer& renderer, const SpeakerEvent& event);
 // Appends every sample whose time is before untilClock.

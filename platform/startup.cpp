@@ -54,6 +54,10 @@ int startBackend(const StartOptions& options) {
   sdl::DesktopOptions desktop;
   desktop.scale = options.scale;
   desktop.fullscreen = options.fullscreen;
+  desktop.sound = options.sound;
+  desktop.volume = options.volume;
+  desktop.speakerFilter = options.speakerFilter;
+  desktop.directPointer = options.directPointer;
   return sdl::start(desktop) ? 0 : 1;
 #else
   std::fprintf(stderr, "kestrel: built without the desktop; use --headless\n");

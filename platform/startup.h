@@ -12,6 +12,10 @@ struct StartOptions {
   // Desktop.
   int scale = 0;  // window size in multiples of 320 x 240; 0 = the largest that fits
   bool fullscreen = false;
+  bool sound = true;            // false: no sound device at all
+  int volume = 100;             // per cent
+  bool speakerFilter = false;   // the small speaker's sound instead of the clean one
+  bool directPointer = false;   // the mouse arrow follows the host mouse directly
   // Headless.
   std::string scriptPath;
   std::string wavPath;

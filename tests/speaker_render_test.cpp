@@ -412,3 +412,53 @@ TEST(SpeakerRender, NoiseGeneratorCarriesOnFromOneNoiseTimerToTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second of a tone with this volume and filter.
+std::vector<float> toneWith(uint16_t divisor, int volume, bool smallSpeaker) {
+  SpeakerRenderer r;
+  speakerRendererReset(r, kRate);
+  speakerRendererSetTone(r, volume, smallSpeaker);
+  pushToneStart(r, 0, divisor);
+  std::vector<float> out;
+  speakerRendererRun(r, kSecond, out);
+  return out;
+}
+
+TEST(SpeakerTone, VolumeScalesTheSoundAndFullVolumeIsTheCleanSound) {
+  std::vector<float> plain = renderTone(1193, 1.0);
+  struct Case {
+    int volume;
+    double share;
+  };
+  for (Case c : {Case{100, 1.0}, Case{50, 0.5}, Case{10, 0.1}, Case{0, 0.0}, Case{250, 1.0}, Case{-5, 0.0}}) {
+    std::vector<float> out = toneWith(1193, c.volume, false);
+    ASSERT_EQ(out.size(), plain.size());
+    for (size_t i = 0; i < out.size(); i += 97) ASSERT_NEAR(out[i], plain[i] * c.share, 1e-6) << c.volume << " " << i;
+  }
+}
+
+TEST(SpeakerTone, SmallSpeakerLosesTheBassAndTheTopButKeepsTheMiddle) {
+  struct Case {
+    uint16_t divisor;        // 1,193,182 / divisor Hz
+    double lowest, highest;  // power of the fundamental, filtered against clean
+  };
+  const Case cases[] = {
+      {11932, 0.0, 0.1},  // 100 Hz: mostly gone
+      {1193, 0.5, 2.0},   // 1 kHz: kept
+      {298, 1.5, 8.0},    // 4 kHz: the cone's resonance
+      {119, 0.0, 0.2},    // 10 kHz: rolled off
+  };
+  for (const Case& c : cases) {
+    double hz = double(kSecond) / c.divisor;
+    auto fundamental = [&](bool filter) {
+      return bandPower(powerSpectrum(toneWith(c.divisor, 100, filter)), hz * 0.97, hz * 1.03);
+    };
+    double ratio = fundamental(true) / fundamental(false);
+    EXPECT_GE(ratio, c.lowest) << c.divisor;
+    EXPECT_LE(ratio, c.highest) << c.divisor;
+  }
+}
+
+}  // namespace
