@@ -2,11 +2,14 @@
 // keyboard buffer (set-1 scan codes with their characters), the mouse driver's
 // counts and button, and the game port's stick.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/input_stream.h"
 #include "platform/platform.h"
 #include "platform/sdl_parts.h"
+#include "platform/user_files.h"
 
 namespace platform::sdl {
 
@@ -120,6 +123,20 @@ void keyDown(const SDL_KeyboardEvent& key) {
   keys.swallowText = false;
   if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && alt) {
     if (!key.repeat) videoToggleFullscreen();
+    keys.swallowText = true;
+    return;
+  }
+  // F12 belongs to the player, not the game: it would be a button press there.
+  if (code == SDL_SCANCODE_F12) {
+    if (!key.repeat) {
+      std::string path = saveScreenshot();
+      if (path.empty()) {
+        std::printf("kestrel: the screenshot could not be written\n");
+      } else {
+        std::printf("kestrel: screenshot written to %s\n", path.c_str());
+      }
+      std::fflush(stdout);
+    }
     keys.swallowText = true;
     return;
   }
