@@ -2,6 +2,9 @@
 // hands it over a lock-free queue; the audio thread renders it, following machine
 // time a few milliseconds behind, so every write is known before its sound is made.
 // The audio thread touches nothing but the queue and its renderer.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -84,13 +87,34 @@ void renderCallback(void*, Uint8* stream, int length) {
   speakerRendererRender(a.renderer, out, count);
 }
 
-}  // namespace
-
-void audioOpen(const DesktopOptions& options) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "kestrel: no sound (%s)\n", SDL_GetError());
-    return;
+// The sound libraries below SDL write their complaints about a missing card
+// straight to the terminal; the player gets one line of ours instead.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
   }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+void reportNoSound() { std::fprintf(stderr, "kestrel: no sound card found; playing on without sound\n"); }
+
+// False when there is no device to play on (nothing left open then).
+bool openDevice(const DesktopOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audio = new Audio;
   speakerRendererReset(audio->renderer, kSampleRate);
   speakerRendererSetTone(audio->renderer, options.volume, options.speakerFilter);
@@ -104,12 +128,23 @@ void audioOpen(const DesktopOptions& options) {
   // No changes allowed: SDL converts to whatever the device takes.
   audio->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!audio->device) {
-    std::fprintf(stderr, "kestrel: no sound (%s)\n", SDL_GetError());
     delete audio;
     audio = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void audioOpen(const DesktopOptions& options) {
+  bool opened;
+  {
+    QuietStandardError quiet;
+    opened = openDevice(options);
+  }
+  if (!opened) return reportNoSound();
   SDL_PauseAudioDevice(audio->device, 0);
 }
 
