@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/user_files.h"
 
 namespace platform {
 
@@ -58,12 +59,41 @@ std::string hostPath(const char* dosName) {
   }
   return path;
 }
+
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// An installed game's data directory cannot be written: the files the game
+// writes (the score table) live in the user's data directory instead, under
+// their own name. Empty when the data directory can be written, as before.
+std::string userCopy(const std::string& target) {
+  if (access(directoryOf(target).c_str(), W_OK) == 0) return "";
+  std::string directory = userDataDirectory();
+  if (directory.empty()) return "";
+  return directory + "/" + findEntry(directory, target.substr(target.find_last_of('/') + 1));
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
 }  // namespace
 
 void setDataDirectory(const char* directory) { dataDirectory = directory && *directory ? directory : "."; }
 
 FILE* openDataFile(const char* dosName, const char* mode) {
   std::string path = hostPath(dosName);
+  // Reading, the user's copy of a file the game writes comes first; without one
+  // the data directory's own (a table shipped with the game) is read.
+  if (std::strchr(mode, 'r') && !std::strchr(mode, '+')) {
+    std::string copy = userCopy(path);
+    if (!copy.empty() && exists(copy)) path = copy;
+  } else if (std::string copy = userCopy(path); !copy.empty()) {
+    makeDirectories(directoryOf(copy));
+    path = copy;
+  }
   return std::fopen(path.c_str(), mode);
 }
 
@@ -75,6 +105,10 @@ void dataFilePath(const char* dosName, char* out, int capacity) {
 
 bool replaceDataFile(const char* dosName, const void* data, size_t size) {
   std::string target = hostPath(dosName);
+  if (std::string copy = userCopy(target); !copy.empty()) {
+    makeDirectories(directoryOf(copy));
+    target = copy;
+  }
   std::string fresh = target + ".new";
   FILE* file = std::fopen(fresh.c_str(), "wb");
   if (!file) return false;

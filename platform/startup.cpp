@@ -92,7 +92,13 @@ std::string defaultDataDirectory() {
   path[n] = 0;
   char* slash = std::strrchr(path, '/');
   if (slash) *slash = 0;
-  return path;
+  std::string beside = path;
+#ifdef KESTREL_DATA_FROM_BIN
+  // Installed: the data lies where the install put it, relative to the game.
+  std::string installed = beside + "/" + KESTREL_DATA_FROM_BIN;
+  if (!isDirectory(beside + "/pak") && isDirectory(installed + "/pak")) return installed;
+#endif
+  return beside;
 }
 
 void addScriptCommand(const std::string& name, ScriptCommand handler) { headless::addScriptCommand(name, handler); }

@@ -2,11 +2,13 @@
 // game go, following the user's XDG directories.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 #include <string>
@@ -88,12 +90,116 @@ TEST_F(UserFilesTest, ScreenshotIsTheScreenAsShownAt320x200AndNeverReplacesOne) 
   EXPECT_EQ(pngtest::readScreenshot(second), shown);
 }
 
-TEST_F(UserFilesTest, ScreenshotThatCannotBeWrittenGivesNoPath) {
+
+
+// Runs body as a user who cannot write a read-only directory (root can write
+// anything, so a root test process drops to nobody in a child) and waits for it.
+// What body did is checked on disk by the caller.
+template <typename Body>
+void asOrdinaryUser(Body body) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(1);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ReadOnlyDataTest : public UserFilesTest {
+ protected:
+  void SetUp() override {
+    UserFilesTest::SetUp();
+    fs::permissions(home, fs::perms::all);
+    data = home / "installed";
+    fs::create_directories(data / "pak");
+    fs::create_directories(home / "out");
+    fs::permissions(home / "out", fs::perms::all);
+    platform::setDataDirectory(data.c_str());
+  }
+  void TearDown() override {
+    fs::permissions(data / "pak", fs::perms::owner_all);
+    platform::setDataDirectory(".");
+    UserFilesTest::TearDown();
+  }
+  void lock() { fs::permissions(data / "pak", fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::group_read | fs::perms::group_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec); }
+  // What the data file reads as, written where the parent can see it.
+  static void reportReading(const char* out) {
+    std::string text = "(none)";
+    if (FILE* file = platform::openDataFile("PAK\\Scores.DAT", "rb")) {
+      char buffer[64] = {};
+      text.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+      std::fclose(file);
+    }
+    std::ofstream(out) << text;
+  }
+  fs::path data;
+};
+
+TEST_F(ReadOnlyDataTest, ScoreFileOfAReadOnlyDataDirectoryLivesInTheUsersDataDirectory) {
+  std::ofstream(data / "pak/scores.dat") << "shipped";
+  lock();
+  fs::path report = home / "out/report", afterWrite = home / "out/after";
+  fs::path result = home / "out/result";
+  asOrdinaryUser([&] {
+    reportReading(report.c_str());  // nothing of the user's yet: the shipped table
+    bool replaced = platform::replaceDataFile("pak\\scores.dat", "newer", 5);
+    std::ofstream(result) << (replaced ? "replaced" : "failed");
+    reportReading(afterWrite.c_str());
+  });
+  EXPECT_EQ(fileText(report), "shipped");
+  EXPECT_EQ(fileText(result), "replaced");
+  EXPECT_EQ(fileText(afterWrite), "newer");
+  EXPECT_EQ(fileText(home / ".local/share/kestrel/scores.dat"), "newer");
+  EXPECT_EQ(fileText(data / "pak/scores.dat"), "shipped");  // the installed file is left alone
+}
+
+TEST_F(ReadOnlyDataTest, XdgDataHomeIsFollowed) {
+  lock();
+  fs::create_directories(home / "xdg");
+  fs::permissions(home / "xdg", fs::perms::all);
+  setenv("XDG_DATA_HOME", (home / "xdg").c_str(), 1);
+  fs::path report = home / "out/report";
+  asOrdinaryUser([&] {
+    platform::replaceDataFile("pak\\scores.dat", "mine", 4);
+    reportReading(report.c_str());
+  });
+  EXPECT_EQ(fileText(home / "xdg/kestrel/scores.dat"), "mine");
+  EXPECT_EQ(fileText(report), "mine");
+  EXPECT_FALSE(fs::exists(data / "pak/scores.dat"));
+}
+
+TEST_F(ReadOnlyDataTest, AWritableDataDirectoryKeepsItsScoreFileAsBefore) {
+  std::ofstream(data / "pak/scores.dat") << "beside";
+  fs::permissions(data / "pak", fs::perms::all);
+  fs::permissions(data / "pak/scores.dat", fs::perms::all);
+  fs::path report = home / "out/report";
+  asOrdinaryUser([&] {
+    platform::replaceDataFile("pak\\scores.dat", "again", 5);
+    reportReading(report.c_str());
+  });
+  EXPECT_EQ(fileText(data / "pak/scores.dat"), "again");
+  EXPECT_EQ(fileText(report), "again");
+  EXPECT_FALSE(fs::exists(home / ".local/share/kestrel"));
+}
+
+
+TEST_F(ReadOnlyDataTest, ScreenshotThatCannotBeWrittenGivesNoPath) {
   fs::create_directories(home / "locked");
-  chmod((home / "locked").c_str(), 0500);
   setenv("XDG_PICTURES_DIR", (home / "locked").c_str(), 1);
-  if (access((home / "locked").c_str(), W_OK) == 0) GTEST_SKIP() << "running as root";
-  EXPECT_EQ(platform::saveScreenshot(), "");
+  fs::path result = home / "out/result";
+  asOrdinaryUser([&] { std::ofstream(result) << "[" << platform::saveScreenshot() << "]"; });
+  EXPECT_EQ(fileText(result), "[]");
+  EXPECT_TRUE(fs::is_empty(home / "locked"));
 }
 
 }  // namespace
