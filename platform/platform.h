@@ -116,8 +116,9 @@ uint64_t elapsedClocks();
 
 // The pump: every wait or spin loop of the game calls it. Runs the timer
 // interrupts that are due, takes the input that came in, handles window events,
-// presents the screen when it changed. In real time it sleeps up to about 1 ms
-// when nothing is due; in virtual time it advances the clock by a fixed step.
+// presents the screen when it changed. In real time it sleeps until the next
+// timer interrupt is due or input comes, whichever is first; in virtual time it
+// advances the clock by a fixed step.
 // Input enters the machine only here, and every read of input below (keyboard
 // status and reads, quitRequested, the mouse driver, the game port) runs a pump
 // first, without the sleep: a loop that only reads input still moves the

@@ -11,10 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest sleep of one pump: short enough that a spinning loop runs about a
-// thousand passes a second, long enough that a waiting game stays idle.
-constexpr uint64_t kMaxWaitClocks = kPitHz / 1000;
-
 }  // namespace
 
 uint64_t realtimeNow() {
@@ -30,7 +26,6 @@ void realtimeWait(uint64_t nextDue) {
   uint64_t now = realtimeNow();
   if (nextDue <= now) return;
   uint64_t clocks = nextDue - now;
-  if (clocks > kMaxWaitClocks) clocks = kMaxWaitClocks;
   // Rounded up, so a wait for a due time never wakes just before it.
   uint64_t ns = (clocks * 1000000000u + kPitHz - 1) / kPitHz;
   std::this_thread::sleep_for(std::chrono::nanoseconds(ns));

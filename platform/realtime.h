@@ -1,6 +1,5 @@
 // The real-time clock of the desktop back end (and of real-time benchmarks):
-// machine time in PIT input clocks from a steady clock, and the pump's short
-// sleep.
+// machine time in PIT input clocks from a steady clock, and the pump's sleep.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,9 @@ namespace platform {
 // PIT input clocks (1,193,182 Hz) since the program started; monotonic. Safe to
 // call from any thread.
 uint64_t realtimeNow();
-// Sleeps until nextDue or for about a millisecond, whichever is sooner; returns
-// at once when nextDue has passed. Never spins.
+// Sleeps until nextDue (the next timer interrupt, or the end of a paced cycle);
+// returns at once when it has passed. Never spins: nothing of the machine
+// changes before then but input, and a back end with input wakes for it.
 void realtimeWait(uint64_t nextDue);
 
 }  // namespace platform

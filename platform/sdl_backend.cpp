@@ -1,6 +1,7 @@
 // The desktop back end: real time and the SDL event loop run by the pump.
 #include "platform/sdl_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,16 +42,38 @@ void handleEvent(const SDL_Event& event) {
 constexpr uint64_t kEventPollClocks = kPitHz / 125;
 uint64_t lastEventPoll = 0;
 
+void handleWaitingEvents(uint64_t now) {
+  lastEventPoll = now;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handleEvent(event);
+  inputPostStickChanges();
+}
+
+// Sleeps until wakeAt or the next input event, whichever comes first: a waiting
+// game costs next to nothing, and a key still reaches it at once.
+void waitForEventOrTime(uint64_t wakeAt) {
+  uint64_t now = realtimeNow();
+  if (wakeAt <= now) return;
+  // Whole milliseconds in the window system's wait, the rest in a precise sleep.
+  uint64_t ms = (wakeAt - now) * 1000 / kPitHz;
+  if (ms >= 1) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(std::min<uint64_t>(ms, 1000)))) {
+      handleEvent(event);
+      handleWaitingEvents(realtimeNow());
+      return;
+    }
+  }
+  realtimeWait(wakeAt);
+}
+
 void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   uint64_t now = realtimeNow();
-  if (now - lastEventPoll >= kEventPollClocks) {
-    lastEventPoll = now;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
-    inputPostStickChanges();
-  }
+  if (now - lastEventPoll >= kEventPollClocks) handleWaitingEvents(now);
   videoPresentIfDue(now);
-  if (mayWait) realtimeWait(nextDue);
+  if (!mayWait) return;
+  // A screen changed but not shown yet must not wait for the next tick.
+  waitForEventOrTime(std::min(nextDue, videoShowBy(nextDue)));
 }
 
 bool shutdown() {

@@ -19,6 +19,10 @@ void videoToggleFullscreen();
 // times a second; never waits for the display.
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
+// The time by which the pump must come back to show a changed screen, or
+// UINT64_MAX when nothing waits to be shown; before is the time the pump would
+// come back anyway (nearer than the next look: the screen is not compared).
+uint64_t videoShowBy(uint64_t before);
 
 // Keyboard, mouse and joystick (sdl_input.cpp).
 void inputOpen();

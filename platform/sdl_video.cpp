@@ -201,6 +201,14 @@ void videoPresentIfDue(uint64_t now) {
   video.screenDirty = video.needPresent = false;
 }
 
+uint64_t videoShowBy(uint64_t before) {
+  if (!video.renderer) return UINT64_MAX;
+  uint64_t nextLook = video.lastLook + kFrameClocks;
+  if (before <= nextLook) return UINT64_MAX;
+  if (takeScreenChanged()) video.screenDirty = true;
+  return video.screenDirty || video.needPresent ? nextLook : UINT64_MAX;
+}
+
 bool videoHasFocus() {
   return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_INPUT_FOCUS);
 }
