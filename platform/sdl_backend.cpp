@@ -42,18 +42,25 @@ void handleEvent(const SDL_Event& event) {
 constexpr uint64_t kEventPollClocks = kPitHz / 125;
 uint64_t lastEventPoll = 0;
 
-void handleWaitingEvents(uint64_t now) {
+// True when any event was handled.
+bool handleWaitingEvents(uint64_t now) {
   lastEventPoll = now;
+  bool any = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handleEvent(event);
+  while (SDL_PollEvent(&event)) {
+    handleEvent(event);
+    any = true;
+  }
   inputPostStickChanges();
+  return any;
 }
 
 // Sleeps until wakeAt or the next input event, whichever comes first: a waiting
-// game costs next to nothing, and a key still reaches it at once.
-void waitForEventOrTime(uint64_t wakeAt) {
+// game costs next to nothing, and a key still reaches it at once. True when an
+// event ended the sleep.
+bool waitForEventOrTime(uint64_t wakeAt) {
   uint64_t now = realtimeNow();
-  if (wakeAt <= now) return;
+  if (wakeAt <= now) return false;
   // Whole milliseconds in the window system's wait, the rest in a precise sleep.
   uint64_t ms = (wakeAt - now) * 1000 / kPitHz;
   if (ms >= 1) {
@@ -61,19 +68,26 @@ void waitForEventOrTime(uint64_t wakeAt) {
     if (SDL_WaitEventTimeout(&event, int(std::min<uint64_t>(ms, 1000)))) {
       handleEvent(event);
       handleWaitingEvents(realtimeNow());
-      return;
+      return true;
     }
   }
   realtimeWait(wakeAt);
+  return false;
 }
+
+// Input handled by a pump is taken into the machine by the next one: neither
+// may sleep before the game has seen it.
+bool inputNotSeenYet = false;
 
 void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   uint64_t now = realtimeNow();
-  if (now - lastEventPoll >= kEventPollClocks) handleWaitingEvents(now);
+  bool mustNotSleep = inputNotSeenYet;
+  inputNotSeenYet = false;
+  if (now - lastEventPoll >= kEventPollClocks && handleWaitingEvents(now)) inputNotSeenYet = mustNotSleep = true;
   videoPresentIfDue(now);
-  if (!mayWait) return;
+  if (!mayWait || mustNotSleep) return;
   // A screen changed but not shown yet must not wait for the next tick.
-  waitForEventOrTime(std::min(nextDue, videoShowBy(nextDue)));
+  if (waitForEventOrTime(std::min(nextDue, videoShowBy(nextDue)))) inputNotSeenYet = true;
 }
 
 bool shutdown() {
