@@ -2,6 +2,7 @@
 // the three pointing devices behind pollPointer: keypad, joystick and mouse.
 #include "input/pointer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -189,9 +190,26 @@ int mouseStep(int16_t* accumulator) {
   return step;
 }
 
+// The direct pointer: the arrow goes where the host mouse is, on its byte
+// column and even line, kept inside the clip.
+void followMousePlace() {
+  int16_t x = 0, y = 0;
+  if (!platform::mousePlace(&x, &y)) return;
+  int column = std::clamp(x / 4, int(pointer.pointerClip.left), int(pointer.pointerClip.right));
+  int line = std::clamp(y / 2 * 2, int(pointer.pointerClip.top), int(pointer.pointerClip.bottom) / 2 * 2);
+  if (column != pointer.pointerX || line != pointer.pointerY) {
+    movePointer(int16_t(column - pointer.pointerX), int16_t(line - pointer.pointerY));
+  }
+}
+
 void readMouse(DeviceReading* reading) {
   int16_t countX = 0, countY = 0;
   platform::mouseMotion(&countX, &countY);
+  if (platform::directMouse()) {
+    followMousePlace();
+    reading->button = int16_t(platform::mouseButtons() & 1);
+    return;
+  }
   pointer.mouseAccX = int16_t(pointer.mouseAccX + countX);
   pointer.mouseAccY = int16_t(pointer.mouseAccY + countY);
   reading->button = int16_t(platform::mouseButtons() & 1);

@@ -20,7 +20,12 @@ struct MouseDriver {
   int32_t dx = 0, dy = 0;
   bool held = false;
   bool pressedSinceRead = false;  // function 5 reports a press even if released since
+  bool placeKnown = false;
+  float placeX = 0, placeY = 0;
 };
+
+// A start option, not machine state: a reset keeps it.
+bool directMouseOn = false;
 
 std::vector<InputEvent> queue;
 uint64_t pumpsRun = 0;
@@ -46,6 +51,11 @@ void apply(const InputEvent& event) {
     case InputEvent::mouseMotion:
       mouse.dx = saturate16(mouse.dx + event.dx);
       mouse.dy = saturate16(mouse.dy + event.dy);
+      break;
+    case InputEvent::mousePlace:
+      mouse.placeKnown = true;
+      mouse.placeX = std::clamp(event.x, 0.0f, 319.0f);
+      mouse.placeY = std::clamp(event.y, 0.0f, 199.0f);
       break;
     case InputEvent::mouseButton:
       if (event.down && !mouse.held) mouse.pressedSinceRead = true;
@@ -117,6 +127,17 @@ bool inputAllTaken(bool mouseInUse) {
 }
 
 StickInput stickNow() { return stick; }
+
+void setDirectMouse(bool on) { directMouseOn = on; }
+bool directMouse() { return directMouseOn; }
+
+bool mousePlace(int16_t* x, int16_t* y) {
+  pumpForRead();
+  if (!directMouseOn || !mouse.placeKnown) return false;
+  *x = int16_t(mouse.placeX);
+  *y = int16_t(mouse.placeY);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Back ends' shorthands.

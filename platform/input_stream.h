@@ -19,6 +19,7 @@ struct InputEvent {
     numLockKey,   // the Num Lock key flips the emulated Num Lock
     mouseMotion,  // dx, dy: counts for the mouse driver
     mouseButton,  // down: the left button pressed or released
+    mousePlace,   // x, y: the host mouse on the picture, 0-320 and 0-200 (direct pointer)
     stick,        // connected, x, y, down (the fire button): the whole joystick
     ctrlBreak,    // Ctrl-Break or Ctrl-C, once
     quit,         // window closed, a terminating signal, the end of a script

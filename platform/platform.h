@@ -169,6 +169,13 @@ uint16_t mouseButtons();                   // function 5: bit 0 left button (hel
                                            // pressed since the last call)
 // The game uses the mouse as its pointing device: the desktop captures it.
 void setMouseInUse(bool inUse);
+// The direct pointer (a start option, off by default): the host mouse's place
+// on the picture is known, and the arrow follows it instead of the counts.
+void setDirectMouse(bool on);
+bool directMouse();
+// The host mouse's pixel on the picture (0-319, 0-199); false when the direct
+// pointer is off or the mouse has not been over the picture yet.
+bool mousePlace(int16_t* x, int16_t* y);
 
 // ---------------------------------------------------------------------------
 // Data files. Names are given as the game has them ("pak\LOGO.pak"): backslashes

@@ -214,7 +214,19 @@ void updateCapture() {
   bool capture = mouse.wanted && mouse.focused;
   if (capture == mouse.captured) return;
   mouse.captured = capture;
+  if (directMouse()) {
+    // The host mouse moves freely; only its own arrow gives way to the game's.
+    SDL_ShowCursor(capture ? SDL_DISABLE : SDL_ENABLE);
+    return;
+  }
   SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+void postMousePlace(int windowX, int windowY) {
+  InputEvent place;
+  place.kind = InputEvent::mousePlace;
+  if (!videoPictureFromWindow(windowX, windowY, &place.x, &place.y)) return;
+  postInput(place);
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +281,7 @@ void inputOpen() {
 
 void inputClose() {
   closeStick();
-  if (mouse.captured) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (mouse.captured && !directMouse()) SDL_SetRelativeMouseMode(SDL_FALSE);
   mouse.captured = false;
   SDL_StopTextInput();
 }
@@ -283,6 +295,10 @@ void inputHandleEvent(const SDL_Event& event) {
       textInput(event.text);
       break;
     case SDL_MOUSEMOTION: {
+      if (directMouse()) {
+        postMousePlace(event.motion.x, event.motion.y);
+        break;
+      }
       InputEvent motion;
       motion.kind = InputEvent::mouseMotion;
       motion.dx = int16_t(std::clamp(event.motion.xrel, int32_t(INT16_MIN), int32_t(INT16_MAX)));

@@ -19,6 +19,9 @@ void videoToggleFullscreen();
 // times a second; never waits for the display.
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
+// A point of the window (in SDL's window coordinates) as a place on the
+// 320 x 200 picture, held to its edges; false without a window.
+bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);
 // The time by which the pump must come back to show a changed screen, or
 // UINT64_MAX when nothing waits to be shown; before is the time the pump would
 // come back anyway (nearer than the next look: the screen is not compared).

@@ -209,6 +209,20 @@ uint64_t videoShowBy(uint64_t before) {
   return video.screenDirty || video.needPresent ? nextLook : UINT64_MAX;
 }
 
+bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y) {
+  if (!video.renderer) return false;
+  int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
+  SDL_GetWindowSize(video.window, &windowW, &windowH);
+  SDL_GetRendererOutputSize(video.renderer, &outputW, &outputH);
+  if (windowW <= 0 || windowH <= 0) return false;
+  // High-DPI: the drawable has more pixels than the window has points.
+  double px = (windowX + 0.5) * outputW / windowW, py = (windowY + 0.5) * outputH / windowH;
+  SDL_Rect r = pictureRect();
+  *x = float(std::clamp((px - r.x) * kWidth / r.w, 0.0, kWidth - 0.001));
+  *y = float(std::clamp((py - r.y) * kHeight / r.h, 0.0, kHeight - 0.001));
+  return true;
+}
+
 bool videoHasFocus() {
   return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_INPUT_FOCUS);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/headless.h"
 #include "platform/input_stream.h"
+#include "platform/platform.h"
 #ifdef KESTREL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -58,6 +59,7 @@ int startBackend(const StartOptions& options) {
   desktop.volume = options.volume;
   desktop.speakerFilter = options.speakerFilter;
   desktop.directPointer = options.directPointer;
+  setDirectMouse(options.directPointer);
   return sdl::start(desktop) ? 0 : 1;
 #else
   std::fprintf(stderr, "kestrel: built without the desktop; use --headless\n");
