@@ -1,0 +1,257 @@
+// The real game in a real window, as a player meets it: a private X server
+// (Xvfb), the device choice and the first answers typed with xdotool, the
+// window's pixels read back, and the window closed as a window manager closes
+// it. Skipped where Xvfb or xdotool is not installed (CI installs both).
+#include <gtest/gtest.h>
+// After the test framework: Xlib's macros (None, Bool) would clash with its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScale = 5;  // 1600 x 1200: whole multiples both ways (5 x 6 a pixel)
+constexpr int kWidth = 320 * kScale, kHeight = 240 * kScale;
+// The sixteen colours of the CGA.
+const std::set<uint32_t> kCgaColours = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+bool onPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& errorsPath = "/dev/null") {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+  int null = open("/dev/null", O_RDWR);
+  int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(errors >= 0 ? errors : null, 2);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+// Waits for the child up to the limit; its exit status, or -1 when it had to be
+// killed or died of a signal.
+int waitFor(pid_t pid, double seconds) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (Clock::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+bool waitUntil(double seconds, const std::function<bool()>& done) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The window's pixels, 0xRRGGBB.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+// A screen pixel of the game, read at the middle of its block.
+uint32_t gamePixel(const Picture& p, int x, int y) { return p.at(x * kScale + kScale / 2, y * kScale * 6 / 5 + 3); }
+
+int countGame(const Picture& p, uint32_t colour, int top = 0, int bottom = 200) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < 320; ++x) n += gamePixel(p, x, y) == colour;
+  return n;
+}
+
+class RealWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    dir = fs::temp_directory_path() / ("kestrel_window_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int n = 70; n < 100 && display.empty(); ++n) {
+      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+        display = ":" + std::to_string(n);
+      }
+    }
+    ASSERT_FALSE(display.empty());
+    server = spawn({"Xvfb", display, "-screen", "0", "1700x1300x24", "-nolisten", "tcp"}, {});
+    ASSERT_TRUE(waitUntil(10, [&] { return (x = XOpenDisplay(display.c_str())) != nullptr; })) << "no X server";
+  }
+  void TearDown() override {
+    if (game > 0) waitFor(game, 0);
+    if (x) XCloseDisplay(x);
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitFor(server, 5);
+    }
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  void startGame(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {(fs::read_symlink("/proc/self/exe").parent_path() / "kestrel").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string()};
+    game = spawn(argv, environment, (dir / "errors").string());
+    ASSERT_TRUE(waitUntil(10, [&] { return (window = findWindow(DefaultRootWindow(x))) != 0; })) << "no window";
+    XWindowAttributes attributes;
+    ASSERT_TRUE(waitUntil(5, [&] {
+      return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+    }));
+  }
+
+  Window findWindow(Window parent) {
+    Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, parent, &root, &up, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      if (XFetchName(x, children[i], &name) && name) {
+        if (std::string(name) == "Kestrel") found = children[i];
+        XFree(name);
+      }
+      if (!found) found = findWindow(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  Picture grab() {
+    Picture p;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x, window, &a)) return p;
+    XImage* image = XGetImage(x, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return p;
+    p.width = a.width;
+    p.height = a.height;
+    p.pixels.resize(size_t(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y)
+      for (int xx = 0; xx < p.width; ++xx) p.pixels[size_t(y) * p.width + xx] = uint32_t(XGetPixel(image, xx, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  }
+
+  // Types with xdotool into the game's window, as a player at the keyboard.
+  void xdotool(const std::string& arguments) {
+    std::string command = "DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  void focus() { xdotool("windowfocus --sync " + std::to_string(window)); }
+
+  // Closing as a window manager does: the window is asked to close.
+  void closeWindow() {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XFlush(x);
+  }
+
+  fs::path dir;
+  std::string display;
+  std::vector<std::string> environment;
+  pid_t server = -1, game = -1;
+  Display* x = nullptr;
+  Window window = 0;
+};
+
+bool isLogo(const Picture& p) {
+  return p.width == kWidth && gamePixel(p, 0, 0) == 0x000000 && countGame(p, 0xFF55FF) > 300 &&
+         countGame(p, 0x0000AA) < 100;
+}
+// The booklet question's box over the logo: its cyan double frame across the middle.
+bool hasDialog(const Picture& p) { return isLogo(p) && countGame(p, 0x55FFFF, 40, 60) > 600; }
+bool isTitle(const Picture& p) { return p.width == kWidth && countGame(p, 0x0000AA) > 25000; }
+
+// Every pixel a CGA colour, and every one of the game's pixels a whole block of
+// 5 x 6 window pixels: sharp, no blending, at 4:3.
+void expectSharpCga(const Picture& p) {
+  ASSERT_EQ(p.width, kWidth);
+  ASSERT_EQ(p.height, kHeight);
+  ASSERT_EQ(p.width * 3, p.height * 4);
+  int foreign = 0, blurred = 0;
+  for (int y = 0; y < p.height; ++y) {
+    for (int xx = 0; xx < p.width; ++xx) {
+      uint32_t c = p.at(xx, y);
+      foreign += !kCgaColours.count(c);
+      blurred += c != p.at(xx / kScale * kScale, y / 6 * 6);
+    }
+  }
+  EXPECT_EQ(foreign, 0);
+  EXPECT_EQ(blurred, 0);
+}
+
+TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWell) {
+  startGame({"--scale", std::to_string(kScale), "--data",
+             fs::read_symlink("/proc/self/exe").parent_path().string()});
+  focus();
+  xdotool("type --delay 30 1");
+  xdotool("key Return");
+  // "Hit a key to continue."
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("key space");
+
+  Picture logo, dialog, title;
+  ASSERT_TRUE(waitUntil(10, [&] { return isLogo(logo = grab()); })) << "no logo";
+  expectSharpCga(logo);
+  ASSERT_TRUE(waitUntil(10, [&] { return hasDialog(dialog = grab()); })) << "no dialog over the logo";
+  expectSharpCga(dialog);
+  // The arrow starts on "Aye": a key presses it, and the title follows.
+  focus();
+  xdotool("key space");
+  ASSERT_TRUE(waitUntil(10, [&] { return isTitle(title = grab()); })) << "no title";
+  expectSharpCga(title);
+
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
+  // Nothing on the terminal but, without a sound card, the one line that says so.
+  std::string errors = fileText(dir / "errors");
+  EXPECT_TRUE(errors.empty() || errors == "kestrel: no sound card found; playing on without sound\n") << errors;
+}
+
+}  // namespace
