@@ -130,7 +130,10 @@ class RealWindowTest : public ::testing::Test {
   void startGame(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {(fs::read_symlink("/proc/self/exe").parent_path() / "kestrel").string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string()};
+    // In a sanitizer build the window system's own libraries (the bus, the GL
+    // drivers) leave allocations behind at exit; the headless tests check ours.
+    environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string(),
+                   "LSAN_OPTIONS=detect_leaks=0"};
     game = spawn(argv, environment, (dir / "errors").string());
     ASSERT_TRUE(waitUntil(10, [&] { return (window = findWindow(DefaultRootWindow(x))) != 0; })) << "no window";
     XWindowAttributes attributes;
