@@ -301,7 +301,9 @@ void waitOneClockTick() {
   uint32_t start = checkedClock();
   while (checkedClock() == start && !quitFlag) {
     platform::dosKeyWaiting();
-    platform::waitingForInput();
+    // A key the tick has captured for the keypad is input the game has yet to
+    // read: until it does, it is not waiting for the player.
+    if (!(pointer.useKeypad && timer.keyReady)) platform::waitingForInput();
     platform::pump();
   }
 }
