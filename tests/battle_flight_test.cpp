@@ -29,17 +29,24 @@ struct ShotCase {
 
 void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
 
-class BattleShotTest : public BattleTest, public ::testing::WithParamInterface<ShotCase> {};
+class BattleShotTest : public BattleTest, public ::testing::WithParamInterface<ShotCase> {
+ protected:
+  // A battle of the kind, the gun raised to the elevation at the distance, and
+  // the loaded selected gun fired with the pointer hidden.
+  void fireAt(int16_t kind, int16_t elevation, int16_t distance, int16_t enemyX = -100) {
+    setUpBattle(kind);
+    voyage.elevation = elevation;
+    battle.distance = distance;
+    if (enemyX != -100) placeEnemy(enemyX, distance);
+    voyage.gunState[voyage.selectedGun] = kGunLoaded;
+    hidePointer();
+    fireGun();
+  }
+};
 
 TEST_P(BattleShotTest, TheResultFollowsElevationDistanceAndTheShipAtTheEnd) {
   const ShotCase& c = GetParam();
-  setUpBattle(c.kind);
-  voyage.elevation = c.elevation;
-  battle.distance = c.distance;
-  if (c.enemyX != -100) placeEnemy(c.enemyX, c.distance);
-  voyage.gunState[voyage.selectedGun] = kGunLoaded;
-  hidePointer();
-  fireGun();
+  fireAt(c.kind, c.elevation, c.distance, c.enemyX);
   std::vector<int> drawnAt;
   int steps = 0;
   timer.battleTickHook = battleTick;
@@ -90,12 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BattleShotTest, AKidnapperOverShotEndsOneStepAfterTheTopOfItsArc) {
-  setUpBattle(40);
-  voyage.elevation = 45;
-  battle.distance = 0;
-  voyage.gunState[voyage.selectedGun] = kGunLoaded;
-  hidePointer();
-  fireGun();
+  fireAt(40, 45, 0);
   int steps = flyShot();
   // The ball is drawn up to the top of arc 9 (its 3 size markers cost no step);
   // the step after the top marker ends the flight.
@@ -105,12 +107,7 @@ TEST_F(BattleShotTest, AKidnapperOverShotEndsOneStepAfterTheTopOfItsArc) {
 }
 
 TEST_F(BattleShotTest, TheBallShrinksAtEachMarkerAndKeepsItsColumn) {
-  setUpBattle(20);
-  voyage.elevation = 25;
-  battle.distance = 25;
-  voyage.gunState[voyage.selectedGun] = kGunLoaded;
-  hidePointer();
-  fireGun();
+  fireAt(20, 25, 25);
   std::vector<int> sizes;
   timer.battleTickHook = battleTick;
   while (battle.flameActive || battle.launchRequest || battle.ballInFlight) {

@@ -5,40 +5,16 @@
 #include <complex>
 
 #include "battle_fixture.h"
+#include "sound_analysis_helpers.h"
 
 namespace battletest {
 namespace {
 
-constexpr double kRate = 48000;
+using soundtest::kRate;
+using soundtest::peak;
+using soundtest::slice;
 
 double secondsNow() { return double(platform::elapsedClocks()) / double(platform::kPitHz); }
-
-std::vector<float> slice(const std::vector<float>& s, double fromSeconds, double toSeconds) {
-  size_t from = std::min(s.size(), size_t(fromSeconds * kRate));
-  size_t to = std::min(s.size(), size_t(toSeconds * kRate));
-  return std::vector<float>(s.begin() + ptrdiff_t(from), s.begin() + ptrdiff_t(to));
-}
-
-double peak(const std::vector<float>& s) {
-  double p = 0;
-  for (float v : s) p = std::max(p, double(std::fabs(v)));
-  return p;
-}
-
-// Frequency of a tone from its rising zero crossings.
-double toneHz(const std::vector<float>& s) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i - 1] < 0 && s[i] >= 0) {
-      double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-      if (first < 0) first = at;
-      last = at;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0 : (crossings - 1) * kRate / (last - first);
-}
 
 // Where the power of a noise lies: the power-weighted mean frequency and the
 // spread about it, over 4,096-sample windows (Hann) below 16 kHz.
@@ -52,24 +28,7 @@ Spectrum spectrumOf(const std::vector<float>& s) {
   for (size_t start = 0; start + n <= s.size(); start += n) {
     std::vector<std::complex<double>> a(n);
     for (size_t i = 0; i < n; ++i) a[i] = s[start + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n)));
-    for (size_t i = 1, j = 0; i < n; ++i) {
-      size_t bit = n >> 1;
-      for (; j & bit; bit >>= 1) j ^= bit;
-      j |= bit;
-      if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-      std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
-      for (size_t i = 0; i < n; i += len) {
-        std::complex<double> w = 1;
-        for (size_t k = 0; k < len / 2; ++k) {
-          std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-          a[i + k] = u + v;
-          a[i + k + len / 2] = u - v;
-          w *= step;
-        }
-      }
-    }
+    soundtest::fourierTransform(a);
     for (size_t k = 0; k < n / 2; ++k) power[k] += std::norm(a[k]);
   }
   double total = 0, weighted = 0;
@@ -149,9 +108,9 @@ TEST_F(BattleTest, TheOpeningTonesAreDivisors201Then142Then201ThenSilence) {
   platform::headless::renderSoundTo(sound);
   const double tone = 36 / 18.2065;
   double low = 1193182.0 / 201, high = 1193182.0 / 142;
-  EXPECT_NEAR(toneHz(slice(sound, start + 0.2, start + tone - 0.2)), low, low * 0.005);
-  EXPECT_NEAR(toneHz(slice(sound, start + tone + 0.2, start + 2 * tone - 0.2)), high, high * 0.005);
-  EXPECT_NEAR(toneHz(slice(sound, start + 2 * tone + 0.2, start + 3 * tone - 0.2)), low, low * 0.005);
+  EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, start + 0.2, start + tone - 0.2)), low, low * 0.005);
+  EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, start + tone + 0.2, start + 2 * tone - 0.2)), high, high * 0.005);
+  EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, start + 2 * tone + 0.2, start + 3 * tone - 0.2)), low, low * 0.005);
   EXPECT_LT(peak(slice(sound, start + 3 * tone + 0.1, start + 6.5)), 0.01);
 }
 
@@ -167,8 +126,8 @@ TEST_F(BattleTest, TheIncomingWhistleFallsFromAbout5955To1100Hz) {
   std::vector<float> sound;
   platform::headless::renderSoundTo(sound);
   EXPECT_NEAR(arrived - started, 108 / 36.41, 0.05);
-  EXPECT_NEAR(toneHz(slice(sound, started + 0.03, started + 0.08)), 5955, 150);
-  EXPECT_NEAR(toneHz(slice(sound, arrived - 0.05, arrived - 0.005)), 1120, 60);
+  EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, started + 0.03, started + 0.08)), 5955, 150);
+  EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, arrived - 0.05, arrived - 0.005)), 1120, 60);
   EXPECT_LT(peak(slice(sound, arrived + 0.02, arrived + 0.4)), 0.01);
 }
 

@@ -143,11 +143,33 @@ inline std::string screenText() {
   return text;
 }
 
+// The rows of a captured screen text.
+inline std::vector<std::string> rowsOf(const std::string& screen) {
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < screen.size();) {
+    size_t end = screen.find('\n', start);
+    rows.push_back(screen.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
 inline void fillScreen(uint8_t seed) {
   for (int i = 0; i < platform::kScreenBytes; ++i) platform::screen[i] = uint8_t(i * 7 + seed);
 }
 
 inline void quitOnBreak() { quitFlag = 1; }
+
+// A calibrated stick: the centre as the platform's game port reads it.
+inline void calibrateStickAtCentre() {
+  platform::headless::setStick(0, 0);
+  pointer.sampleDelay = 4;
+  platform::GamePortReading r = platform::readGamePort(4);
+  pointer.joystickState.centreX = r.axis[0];
+  pointer.joystickState.centreY = r.axis[1];
+  pointer.joystickState.deadZone = int16_t(r.axis[0] / 5);
+  pointer.joystickState.calibrated = 1;
+}
 
 class Fixture : public ::testing::Test {
  protected:

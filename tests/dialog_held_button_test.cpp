@@ -48,13 +48,7 @@ class HeldButtonTest : public dialogtest::Fixture, public ::testing::WithParamIn
       useDevice(&pointer.useMouse);
     } else if (device == "joystick") {
       useDevice(&pointer.useJoystick);
-      platform::headless::setStick(0, 0);
-      pointer.sampleDelay = 4;
-      platform::GamePortReading centre = platform::readGamePort(4);
-      pointer.joystickState.centreX = centre.axis[0];
-      pointer.joystickState.centreY = centre.axis[1];
-      pointer.joystickState.deadZone = int16_t(centre.axis[0] / 5);
-      pointer.joystickState.calibrated = 1;
+      dialogtest::calibrateStickAtCentre();
     } else {
       useDevice(&pointer.useKeypad);
     }

@@ -277,12 +277,7 @@ TEST_F(DialogTest, MouseMotionCountsAnswer) {
 
 TEST_F(DialogTest, JoystickAxesAnswer) {
   useDevice(&pointer.useJoystick);
-  platform::headless::setStick(0, 0);
-  pointer.sampleDelay = 4;
-  platform::GamePortReading r = platform::readGamePort(4);
-  pointer.joystickState.centreX = r.axis[0];
-  pointer.joystickState.centreY = r.axis[1];
-  pointer.joystickState.deadZone = int16_t(r.axis[0] / 5);
+  dialogtest::calibrateStickAtCentre();
   feed("stick 1 0\nwait 40\nstick 0 0\nfire down\n");
   EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 1);
   platform::headless::setFire(false);

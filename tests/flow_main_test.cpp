@@ -75,16 +75,7 @@ std::vector<PictureTimes> pictureTimes(uint8_t corner) {
   return times;
 }
 
-// The rows of a captured screen.
-std::vector<std::string> rowsOf(const std::string& text) {
-  std::vector<std::string> rows;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    rows.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return rows;
-}
+using dialogtest::rowsOf;
 
 class ProgramTest : public flowtest::Fixture {
  protected:

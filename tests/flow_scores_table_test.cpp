@@ -42,16 +42,7 @@ Bytes readFile(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// The rows of a captured screen.
-std::vector<std::string> rowsOf(const std::string& screen) {
-  std::vector<std::string> rows;
-  for (size_t start = 0; start < screen.size();) {
-    size_t end = screen.find('\n', start);
-    rows.push_back(screen.substr(start, end - start));
-    start = end + 1;
-  }
-  return rows;
-}
+using dialogtest::rowsOf;
 
 std::string trimmed(std::string row) {
   while (!row.empty() && row.back() == ' ') row.pop_back();

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "file_helpers.h"
 #include "flow/state_dump.h"
 #include "flow_fixture.h"
 #include "program_runner.h"
@@ -18,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using filetest::readFile;
 
 class DumpPathTest : public flowtest::Fixture {
  protected:

@@ -13,18 +13,7 @@
 namespace {
 
 using flowtest::RandomModel;
-using traveltest::contains;
-using traveltest::kAye;
-using traveltest::kCapture;
-using traveltest::kMessage;
-using traveltest::kNote;
-using traveltest::kPress;
-using traveltest::kSettle;
-using traveltest::messages;
-using traveltest::moveBy;
-using traveltest::notes;
-using traveltest::screens;
-using traveltest::standIn;
+using namespace traveltest;
 
 // Whether the screen holds the picture last loaded (the booty's), the pointer
 // aside: the picture drawn again on a cleared screen, compared line by line

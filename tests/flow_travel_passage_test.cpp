@@ -10,13 +10,7 @@
 namespace {
 
 using flowtest::RandomModel;
-using traveltest::contains;
-using traveltest::kAye;
-using traveltest::kCapture;
-using traveltest::kPress;
-using traveltest::kSettle;
-using traveltest::screens;
-using traveltest::standIn;
+using namespace traveltest;
 
 class PassageTest : public traveltest::Fixture {};
 

@@ -11,17 +11,7 @@
 
 namespace {
 
-using traveltest::contains;
-using traveltest::kAye;
-using traveltest::kCapture;
-using traveltest::kNay;
-using traveltest::kNote;
-using traveltest::kPress;
-using traveltest::kSettle;
-using traveltest::moveBy;
-using traveltest::notes;
-using traveltest::screens;
-using traveltest::standIn;
+using namespace traveltest;
 
 class VoyageProgramTest : public traveltest::Fixture {
  protected:

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "flow_fixture.h"
+#include "headless_fixture.h"
 #include "platform/fatal.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -31,10 +32,8 @@ namespace fs = std::filesystem;
 using programtest::shellQuoted;
 using programtest::runKestrel;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using headlesstest::echoProgram;
+using headlesstest::readFile;
 
 uint32_t le32(const std::string& bytes, size_t at) {
   return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
@@ -50,27 +49,9 @@ void expectTrueWavHeader(const fs::path& path) {
   EXPECT_EQ(le32(wav, 40), (wav.size() - 44) / 2 * 2);
 }
 
-// Waits for the player, echoing keys, until the run ends.
-void echoProgram() {
-  platform::setVideoMode(4);
-  while (!platform::quitRequested()) {
-    if (platform::biosKeyWaiting()) {
-      platform::consolePutChar(char(platform::biosReadKey() & 0xFF));
-      continue;
-    }
-    platform::waitingForInput();
-    platform::pump();
-  }
-}
-
-class HeadlessFaultsTest : public ::testing::Test {
+class HeadlessFaultsTest : public headlesstest::Fixture {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("kestrel_faults_" + std::to_string(getpid()));
-  void SetUp() override {
-    fs::create_directories(dir);
-    platform::headless::startForTests();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  HeadlessFaultsTest() : headlesstest::Fixture("kestrel_faults_") {}
   bool haveProgram() const { return fs::exists(programtest::kestrelExecutable()); }
 };
 
@@ -208,14 +189,33 @@ TEST_F(HeadlessFaultsTest, TheProgramEndsWithAnErrorWhenItsSoundCouldNotBeWritte
 // ---------------------------------------------------------------------------
 // SIGHUP: the end of the terminal that started the game.
 
-TEST_F(HeadlessFaultsTest, HangupEndsTheGameWithTheFinalDumpAndTheSoundClosed) {
-  if (!haveProgram()) GTEST_SKIP() << "no kestrel executable";
+// How a game sent a signal at the booklet question ended.
+struct SignalledRun {
+  bool dumped = false;  // the script's dump came before the signal
+  bool ended = false;   // the game ended by itself after the signal
+  int status = 0;
+};
+
+// Runs the game on a script that dumps its state at the booklet question and
+// then waits long, sends the signal once the dump is there, and waits for the
+// end; a game that does not end is killed. With blockSignals the launcher
+// blocks the terminal's signals, and the blocked mask goes through exec.
+SignalledRun signalAtTheQuestion(const fs::path& dir, int signal, bool blockSignals) {
   const fs::path dump = dir / "state.json", wav = dir / "sound.wav", script = dir / "play.txt";
-  // The long wait keeps the game at the booklet question until the hangup.
+  // The long wait, its sound written, keeps the game at the question until the signal.
   std::ofstream(script) << "type 1\nkey enter\nkey space\nwait 20\nsettle\ndump\nwait 1000000\n";
+  SignalledRun run;
   pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return run;
   if (child == 0) {
+    if (blockSignals) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, SIGHUP);
+      sigaddset(&blocked, SIGTERM);
+      sigaddset(&blocked, SIGINT);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    }
     std::string program = programtest::kestrelExecutable().string();
     std::string data = flowtest::writeGameData().string();
     execl(program.c_str(), program.c_str(), "--headless", "--data", data.c_str(), "--script", script.c_str(),
@@ -224,66 +224,42 @@ TEST_F(HeadlessFaultsTest, HangupEndsTheGameWithTheFinalDumpAndTheSoundClosed) {
   }
   // The first dump tells that the game is at the question.
   for (int i = 0; i < 2000 && !fs::exists(dump); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  bool dumped = fs::exists(dump);
-  kill(child, SIGHUP);
-  int status = 0;
+  run.dumped = fs::exists(dump);
+  kill(child, signal);
   pid_t ended = 0;
   for (int i = 0; i < 2000 && ended == 0; ++i) {
-    ended = waitpid(child, &status, WNOHANG);
+    ended = waitpid(child, &run.status, WNOHANG);
     if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (ended == 0) {
+  run.ended = ended != 0;
+  if (!run.ended) {
     kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the game did not end after SIGHUP";
+    waitpid(child, &run.status, 0);
   }
-  ASSERT_TRUE(dumped);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string dumps = readFile(dump);
+  return run;
+}
+
+TEST_F(HeadlessFaultsTest, HangupEndsTheGameWithTheFinalDumpAndTheSoundClosed) {
+  if (!haveProgram()) GTEST_SKIP() << "no kestrel executable";
+  SignalledRun run = signalAtTheQuestion(dir, SIGHUP, false);
+  ASSERT_TRUE(run.ended) << "the game did not end after SIGHUP";
+  ASSERT_TRUE(run.dumped);
+  ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << (WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0);
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  std::string dumps = readFile(dir / "state.json");
   EXPECT_EQ(dumps.rfind("[", 0), 0u) << dumps;  // the script's dump and the final one
+  const fs::path wav = dir / "sound.wav";
   expectTrueWavHeader(wav);
   EXPECT_GT(fs::file_size(wav), 44u);
 }
 
 TEST_F(HeadlessFaultsTest, TheSignalsOfTheTerminalReachTheGameThoughTheLauncherBlockedThem) {
   if (!haveProgram()) GTEST_SKIP() << "no kestrel executable";
-  const fs::path dump = dir / "state.json", wav = dir / "sound.wav", script = dir / "play.txt";
-  // The long wait, its sound written, keeps the game at the booklet question.
-  std::ofstream(script) << "type 1\nkey enter\nkey space\nwait 20\nsettle\ndump\nwait 1000000\n";
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The blocked mask goes through exec, as from a launcher that blocks them.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGHUP);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGINT);
-    sigprocmask(SIG_BLOCK, &blocked, nullptr);
-    std::string program = programtest::kestrelExecutable().string();
-    std::string data = flowtest::writeGameData().string();
-    execl(program.c_str(), program.c_str(), "--headless", "--data", data.c_str(), "--script", script.c_str(),
-          "--wav", wav.c_str(), "--dump-state", dump.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (int i = 0; i < 2000 && !fs::exists(dump); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  bool dumped = fs::exists(dump);
-  kill(child, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 2000 && ended == 0; ++i) {
-    ended = waitpid(child, &status, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the game did not end after SIGTERM";
-  }
-  ASSERT_TRUE(dumped);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  SignalledRun run = signalAtTheQuestion(dir, SIGTERM, true);
+  ASSERT_TRUE(run.ended) << "the game did not end after SIGTERM";
+  ASSERT_TRUE(run.dumped);
+  ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << (WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0);
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_fixture.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "png_read.h"
@@ -16,33 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using headlesstest::echoProgram;
+using headlesstest::readFile;
 
-// A small program of the kind the game is: it waits for keys and draws what it
-// is given, until the script is used up.
-void echoProgram() {
-  platform::setVideoMode(4);
-  while (!platform::quitRequested()) {
-    if (platform::biosKeyWaiting()) {
-      platform::consolePutChar(char(platform::biosReadKey() & 0xFF));
-      continue;
-    }
-    platform::waitingForInput();
-    platform::pump();
-  }
-}
-
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public headlesstest::Fixture {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("kestrel_script_" + std::to_string(getpid()));
-  void SetUp() override {
-    fs::create_directories(dir);
-    platform::headless::startForTests();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  ScriptTest() : headlesstest::Fixture("kestrel_script_") {}
 };
 
 TEST_F(ScriptTest, KeysArriveOneAtATimeAndTheRunEndsWhenTheScriptIsUsedUp) {

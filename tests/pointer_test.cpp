@@ -202,20 +202,9 @@ TEST_F(PointerTest, MouseLeftButtonIsTheButton) {
   EXPECT_EQ(pollPointer(1, 0), 1);
 }
 
-// A calibrated stick: the centre as the platform's game port reads it.
-void calibrateAtCentre() {
-  platform::headless::setStick(0, 0);
-  pointer.sampleDelay = 4;
-  platform::GamePortReading r = platform::readGamePort(4);
-  pointer.joystickState.centreX = r.axis[0];
-  pointer.joystickState.centreY = r.axis[1];
-  pointer.joystickState.deadZone = int16_t(r.axis[0] / 5);
-  pointer.joystickState.calibrated = 1;
-}
-
 TEST_F(PointerTest, StickOutsideTheDeadZoneMovesRightOnEveryOtherPoll) {
   useDevice(&pointer.useJoystick);
-  calibrateAtCentre();
+  dialogtest::calibrateStickAtCentre();
   showPointer(40, 100);
   platform::headless::setStick(0.1f, 0.1f);  // inside the dead zone
   pollPointer(1, 0);

@@ -11,13 +11,18 @@
 
 #include "platform/speaker_render.h"
 #include "platform/wav_writer.h"
+#include "sound_analysis_helpers.h"
 
 namespace {
 
 using platform::SpeakerEvent;
 using platform::SpeakerRenderer;
 
-constexpr int kRate = 48000;
+using soundtest::kRate;
+using soundtest::peak;
+using soundtest::slice;
+using soundtest::zeroCrossingHz;
+
 constexpr uint64_t kSecond = platform::kPitHz;
 
 SpeakerEvent event(uint64_t time, SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
@@ -41,33 +46,6 @@ std::vector<float> renderTone(uint16_t divisor, double seconds, uint8_t port61 =
   return out;
 }
 
-std::vector<float> slice(const std::vector<float>& s, double fromSeconds, double toSeconds) {
-  size_t from = size_t(fromSeconds * kRate), to = std::min(s.size(), size_t(toSeconds * kRate));
-  return std::vector<float>(s.begin() + ptrdiff_t(from), s.begin() + ptrdiff_t(to));
-}
-
-// Frequency from the rising zero crossings, interpolated between samples.
-double zeroCrossingHz(const std::vector<float>& s) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i - 1] < 0 && s[i] >= 0) {
-      double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-      if (first < 0) first = at;
-      last = at;
-      ++crossings;
-    }
-  }
-  if (crossings < 2) return 0;
-  return (crossings - 1) * kRate / (last - first);
-}
-
-double peak(const std::vector<float>& s) {
-  double p = 0;
-  for (float v : s) p = std::max(p, double(std::fabs(v)));
-  return p;
-}
-
 double mean(const std::vector<float>& s) {
   double sum = 0;
   for (float v : s) sum += v;
@@ -84,24 +62,7 @@ std::vector<double> powerSpectrum(const std::vector<float>& s) {
     double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
     a[i] = i < s.size() ? s[i] * w : 0.0;
   }
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j |= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    std::complex<double> step = std::polar(1.0, -2 * M_PI / double(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1;
-      for (size_t k = 0; k < len / 2; ++k) {
-        std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
-      }
-    }
-  }
+  soundtest::fourierTransform(a);
   std::vector<double> power(n / 2);
   for (size_t k = 0; k < n / 2; ++k) power[k] = std::norm(a[k]);
   return power;
