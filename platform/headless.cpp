@@ -181,7 +181,7 @@ std::string trim(const std::string& s) {
 
 bool isInputCommand(const std::string& command) {
   return command == "key" || command == "type" || command == "mouse" || command == "button" ||
-         command == "stick" || command == "fire";
+         command == "stick" || command == "fire" || command == "break";
 }
 
 void runInputCommand(int lineNumber, const std::string& command, const std::string& rest) {
@@ -207,6 +207,9 @@ void runInputCommand(int lineNumber, const std::string& command, const std::stri
   } else if (command == "fire") {
     if (!parseUpDown(rest, &down)) scriptError(lineNumber, "fire needs down or up: \"" + rest + "\"");
     setFire(down);
+  } else if (command == "break") {
+    if (!rest.empty()) scriptError(lineNumber, "break takes nothing after it: \"" + rest + "\"");
+    requestBreak();
   }
 }
 
