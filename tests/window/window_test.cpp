@@ -244,9 +244,15 @@ TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWe
   ASSERT_TRUE(waitUntil(10, [&] { return hasDialog(dialog = grab()); })) << "no dialog over the logo";
   expectSharpCga(dialog);
   // The arrow starts on "Aye": a key presses it, and the title follows.
-  focus();
-  xdotool("key space");
-  ASSERT_TRUE(waitUntil(10, [&] { return isTitle(title = grab()); })) << "no title";
+  // A key that comes before the dialog reads the keyboard is dropped with the
+  // keys typed ahead: pressed again until the title shows.
+  bool titled = false;
+  for (int attempt = 0; attempt < 5 && !titled; ++attempt) {
+    focus();
+    xdotool("key space");
+    titled = waitUntil(3, [&] { return isTitle(title = grab()); });
+  }
+  ASSERT_TRUE(titled) << "no title";
   expectSharpCga(title);
 
   closeWindow();
