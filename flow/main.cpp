@@ -22,6 +22,9 @@ void printUsage() {
       "  --script FILE       headless input script (see README)\n"
       "  --wav FILE          headless: write the sound to a WAV file\n"
       "  --dump-state FILE   headless: write the game state as JSON at 'dump' and at the end\n"
+      "  --record FILE       record the session's input to FILE (with --script too)\n"
+      "  --playback FILE     play a recorded session back (paced in the window, at\n"
+      "                      full speed with --headless)\n"
       "  --help              this text\n");
 }
 
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
     if (arg == "--data") dataDir = value("--data");
     else if (arg == "--script") options.scriptPath = value("--script");
     else if (arg == "--wav") options.wavPath = value("--wav");
+    else if (arg == "--record") options.recordPath = value("--record");
+    else if (arg == "--playback") options.playbackPath = value("--playback");
     else if (arg == "--dump-state") dumpPath = value("--dump-state");
     else if (arg == "--scale") options.scale = std::atoi(value("--scale").c_str());
     else if (arg == "--headless") options.headless = true;
@@ -60,7 +65,10 @@ int main(int argc, char** argv) {
   if (dataDir.empty()) dataDir = platform::defaultDataDirectory();
   platform::setDataDirectory(dataDir.c_str());
 
-  if (!options.scriptPath.empty() || !options.wavPath.empty() || !dumpPath.empty()) options.headless = true;
+  // A recorded or played window session may keep its end state, to compare.
+  bool dumpInWindow = (!options.recordPath.empty() || !options.playbackPath.empty()) && options.scriptPath.empty() && options.wavPath.empty();
+  if (!options.scriptPath.empty() || !options.wavPath.empty() || (!dumpPath.empty() && !dumpInWindow))
+    options.headless = true;
   if (!dumpPath.empty() && !enableStateDump(dumpPath.c_str())) return 2;
   if (int status = platform::startBackend(options)) return status;
   platform::addScriptCommand("dump", dumpCommand);

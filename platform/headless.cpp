@@ -181,7 +181,7 @@ std::string trim(const std::string& s) {
 
 bool isInputCommand(const std::string& command) {
   return command == "key" || command == "type" || command == "mouse" || command == "button" ||
-         command == "stick" || command == "fire";
+         command == "stick" || command == "fire" || command == "break";
 }
 
 void runInputCommand(int lineNumber, const std::string& command, const std::string& rest) {
@@ -204,6 +204,9 @@ void runInputCommand(int lineNumber, const std::string& command, const std::stri
     if (w.size() != 2 || !parseReal(w[0], -1, 1, &x) || !parseReal(w[1], -1, 1, &y))
       scriptError(lineNumber, "stick needs two positions from -1 to 1: \"" + rest + "\"");
     setStick(x, y);
+  } else if (command == "break") {
+    if (!w.empty()) scriptError(lineNumber, "break takes nothing more: \"" + rest + "\"");
+    requestBreak();
   } else if (command == "fire") {
     if (!parseUpDown(rest, &down)) scriptError(lineNumber, "fire needs down or up: \"" + rest + "\"");
     setFire(down);

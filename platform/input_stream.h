@@ -40,6 +40,10 @@ void postInput(const InputEvent& event);
 void requestBreakFromSignal();
 void requestQuitFromSignal();
 
+// Forgets the events posted and not yet taken (a playback ignores the devices),
+// all but quit requests when keepQuit. True when a quit request waits.
+bool dropPostedInput(bool keepQuit);
+
 // The number of the pump now running, or of the last one between pumps.
 uint64_t inputWaitNumber();
 // Sees every event as it is taken, stamped (one observer; nullptr for none).
