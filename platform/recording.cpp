@@ -429,6 +429,9 @@ bool startRecording(const std::string& path) {
     return false;
   }
   session.path = path;
+  session.writeFailed = false;
+  session.runCount = 0;
+  session.lastWritten = 0;
   session.mousePresent = backend().mousePresent();
   std::vector<uint8_t> header(kMagic, kMagic + 8);
   header.push_back(kVersion);
