@@ -360,3 +360,54 @@ TEST_F(RecordingProgramTest, RecordingAndPlayingAtOnceOrToAnUnwritableFileIsACom
 }
 
 }  // namespace
+
+namespace {
+
+bool onPath(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A session in a real window on a virtual X display, with keys typed by the
+// window system's own test tool, played back headless.
+TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackHeadlessToTheSameStateDump) {
+  if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (tools/install-deps.sh)";
+  int display = 200 + getpid() % 700;
+  std::string program = programtest::shellQuoted(programtest::kestrelExecutable().string());
+  std::string script =
+      "Xvfb :" + std::to_string(display) + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 & X=$!\n"
+      "for i in $(seq 100); do [ -e /tmp/.X11-unix/X" + std::to_string(display) + " ] && break; sleep 0.1; done\n"
+      "export DISPLAY=:" + std::to_string(display) + " SDL_AUDIODRIVER=dummy\n" +
+      program + " --data " + data() + " --record " + quoted("window.rec") + " --dump-state " + quoted("a.json") +
+      " 2>" + quoted("window.err") + " & K=$!\n"
+      "W=$(timeout 20 xdotool search --sync --onlyvisible --pid $K | head -1)\n"
+      "xdotool windowfocus --sync $W; sleep 1\n"
+      "for k in 1 Return space; do xdotool key $k; sleep 0.5; done; sleep 1\n"
+      "for k in KP_5 KP_6 KP_6 KP_6 KP_5; do xdotool key $k; sleep 0.3; done; sleep 1\n"
+      "kill -TERM $K; wait $K; S=$?\n"
+      "kill $X; wait $X\n"
+      "exit $S\n";
+  write("window.sh", script);
+  int status = std::system(("timeout -s KILL 60 sh " + quoted("window.sh")).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << headlesstest::readFile(dir / "window.err");
+
+  std::string bytes = headlesstest::readFile(dir / "window.rec");
+  Recording recording;
+  std::string error;
+  ASSERT_TRUE(platform::recording::parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), &recording, &error))
+      << error;
+  int keys = 0;
+  for (const Recording::Item& item : recording.items)
+    keys += item.isEvent && (item.event.kind == InputEvent::key || item.event.kind == InputEvent::keypadKey);
+  EXPECT_GE(keys, 3);  // the player's keys reached the recorded game
+
+  programtest::ProgramRun played = programtest::runKestrel(
+      "--headless --data " + data() + " --playback " + quoted("window.rec") + " --dump-state " + quoted("b.json"));
+  ASSERT_TRUE(played.exited);
+  ASSERT_EQ(played.status, 0) << played.errors;
+  std::string first = headlesstest::readFile(dir / "a.json");
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, headlesstest::readFile(dir / "b.json"));
+}
+
+}  // namespace
