@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "core/reset.h"
 #include "graphics/fastfont.h"
+#include "graphics/picdraw.h"
 #include "graphics/screen.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
@@ -38,6 +39,8 @@ constexpr uint32_t kRepeatDelay = 18;  // clock ticks before a held button repea
 constexpr uint8_t kNumLockBit = 0x20;
 constexpr uint8_t kButtonBits = 0xF0;  // game port buttons, 0 = pressed
 constexpr int kLineCapacity = 80;
+constexpr int16_t kLastTextRow = 24;
+constexpr int16_t kMenuRows = 8;  // its lines with the mouse offered, and the answer below them
 
 // Screen memory offset of arrow row k at the current position: the arrow's
 // first row is the even line of pointerY's pair.
@@ -140,6 +143,15 @@ void chooseDevice() {
     pointer.useMouse = mousePresent ? 1 : 0;
     pointer.useKeypad = 0;
     pointer.useJoystick = 0;
+    // The menu's text does not scroll: shown again low on a full screen (after
+    // the joystick advice) it would pile onto the last row with its prompt
+    // below the screen, so it starts afresh at the top instead.
+    int16_t row, column;
+    getTextCursor(&row, &column);
+    if (row > kLastTextRow - (mousePresent ? kMenuRows : kMenuRows - 1)) {
+      clearScreen(0);
+      setTextCursor(0, 0);
+    }
     drawText(" * Pointing device Selection Menu *");
     drawText("            Version 1.1\n");
     drawText(" 1) Keyboard cursor keys");
@@ -301,7 +313,9 @@ void waitOneClockTick() {
   uint32_t start = checkedClock();
   while (checkedClock() == start && !quitFlag) {
     platform::dosKeyWaiting();
-    platform::waitingForInput();
+    // A key the tick has captured for the keypad is input the game has yet to
+    // read: until it does, it is not waiting for the player.
+    if (!(pointer.useKeypad && timer.keyReady)) platform::waitingForInput();
     platform::pump();
   }
 }

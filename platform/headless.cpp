@@ -210,6 +210,9 @@ void runInputCommand(int lineNumber, const std::string& command, const std::stri
   } else if (command == "fire") {
     if (!parseUpDown(rest, &down)) scriptError(lineNumber, "fire needs down or up: \"" + rest + "\"");
     setFire(down);
+  } else if (command == "break") {
+    if (!rest.empty()) scriptError(lineNumber, "break takes nothing after it: \"" + rest + "\"");
+    requestBreak();
   }
 }
 

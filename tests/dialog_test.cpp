@@ -397,6 +397,21 @@ TEST_F(DialogTest, AnswerIsFollowedByTheClosingPauseOfNineTicks) {
   EXPECT_LE(took, 12u);
 }
 
+std::string textAtMark;
+void markText(const std::string&) { textAtMark = dialogtest::screenText(); }
+
+// A script's settle after a key waits until the game has read the key and waits
+// again: here for the second dialog, not while the first still shows.
+TEST_F(DialogTest, SettleAfterAKeypadPressWaitsForTheNextWaitOfTheGame) {
+  useDevice(&pointer.useKeypad);
+  platform::headless::addScriptCommand("mark", markText);
+  feed("key kp5\nsettle\nmark\nkey kp5\n");
+  EXPECT_EQ(showDialog<Dialog::chooseDestination>(), 0);
+  EXPECT_EQ(showDialog<Dialog::readLog>(), 0);
+  EXPECT_NE(textAtMark.find("Greetings ya swashbucklin"), std::string::npos) << textAtMark;
+  EXPECT_EQ(textAtMark.find("select thy"), std::string::npos) << textAtMark;
+}
+
 // The tone heard: sign changes of the rendered speaker over the samples louder
 // than a whisper, as a frequency, and how long it sounded.
 struct HeardTone {

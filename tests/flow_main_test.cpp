@@ -233,6 +233,20 @@ TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
 
 // Ctrl-Break at the another-voyage question ends the program there: no other
 // voyage starts, even though the break answers the question's first button, Aye.
+// A settle right after a key waits until the game has read the key and waits
+// again, even when the key comes during a tick wait of the keypad's poll.
+TEST_F(ProgramTest, SettleAfterTheBookletAnswerFindsTheLogQuestion) {
+  platform::headless::loadScriptText(kChooseKeypad + kSettle + "key kp5\n" +  // booklet: Aye
+                                     "settle\ncapture\n" + kPressRight +      // log: Nay
+                                     kSettle + "key kp5\n" +                  // the chart's dialog
+                                     kSettle + "ctrlbreak\n" +                // the chart
+                                     kSettle + "key space\n" +                // the score screen
+                                     kNext + "ctrlbreak\n");                  // another voyage: break
+  EXPECT_EQ(kestrelMain(), 0);
+  ASSERT_EQ(captures.size(), 2u);
+  EXPECT_TRUE(contains(captures[0].text, "Greetings ya swashbucklin")) << captures[0].text;
+}
+
 TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
   platform::headless::loadScriptText(kChooseKeypad +
                                      kSettle + "key kp5\n" +   // booklet: Aye

@@ -442,6 +442,22 @@ TEST_F(DeviceMenuTest, StickReadingBelowFiveAtItsCentreHasNoDeadZoneAndFailsWith
   EXPECT_EQ(looked.find("not responding"), std::string::npos);
 }
 
+// The joystick advice fills the screen; the menu that follows must still be
+// whole and readable, with its prompt on the screen, not drawn over one row.
+TEST_F(DeviceMenuTest, MenuShownAgainAfterTheJoystickAdviceIsWholeAndReadable) {
+  platform::headless::addScriptCommand("look", lookAtScreen);
+  platform::headless::setJoystickConnected(false);
+  platform::headless::loadScriptText(
+      "type 2\nkey enter\ntype y\nkey enter\nkey space\nsettle\nkey space\n"
+      "type n\nkey enter\nsettle\nlook\ntype 1\nkey enter\nkey space\n");
+  pollPointer(0, 0);
+  EXPECT_EQ(pointer.useKeypad, 1);
+  for (const char* line : {" * Pointing device Selection Menu *", "            Version 1.1",
+                           " 1) Keyboard cursor keys", " 2) Joystick", " 3) Mouse", "Selection? "}) {
+    EXPECT_NE(looked.find(line), std::string::npos) << line;
+  }
+}
+
 TEST_F(DeviceMenuTest, QuitWhileTheMenuWaitsEndsTheProgramCleanly) {
   platform::headless::loadScriptText("quit\n");
   EXPECT_EXIT(pollPointer(0, 0), ::testing::ExitedWithCode(0), "");
