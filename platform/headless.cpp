@@ -204,9 +204,6 @@ void runInputCommand(int lineNumber, const std::string& command, const std::stri
     if (w.size() != 2 || !parseReal(w[0], -1, 1, &x) || !parseReal(w[1], -1, 1, &y))
       scriptError(lineNumber, "stick needs two positions from -1 to 1: \"" + rest + "\"");
     setStick(x, y);
-  } else if (command == "break") {
-    if (!w.empty()) scriptError(lineNumber, "break takes nothing more: \"" + rest + "\"");
-    requestBreak();
   } else if (command == "fire") {
     if (!parseUpDown(rest, &down)) scriptError(lineNumber, "fire needs down or up: \"" + rest + "\"");
     setFire(down);
