@@ -116,8 +116,9 @@ TEST(RecordingFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
     return b;
   };
   auto header = [&](std::vector<uint8_t> records) {
-    std::vector<uint8_t> b(good.begin(), good.begin() + body);
-    b.insert(b.end(), records.begin(), records.end());
+    std::vector<uint8_t> b = good;
+    b.resize(body);
+    for (uint8_t r : records) b.push_back(r);
     return b;
   };
   auto withStick = [&](float x) {
