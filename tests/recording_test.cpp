@@ -377,7 +377,9 @@ TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackHeadlessToTheSameS
   std::string script =
       "Xvfb :" + std::to_string(display) + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 & X=$!\n"
       "for i in $(seq 100); do [ -e /tmp/.X11-unix/X" + std::to_string(display) + " ] && break; sleep 0.1; done\n"
-      "export DISPLAY=:" + std::to_string(display) + " SDL_AUDIODRIVER=dummy\n" +
+      // The window system's libraries keep blocks to the end of the process: the
+      // sanitizers' leak check is for the headless runs.
+      "export DISPLAY=:" + std::to_string(display) + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0\n" +
       program + " --data " + data() + " --record " + quoted("window.rec") + " --dump-state " + quoted("a.json") +
       " 2>" + quoted("window.err") + " & K=$!\n"
       "W=$(timeout 20 xdotool search --sync --onlyvisible --pid $K | head -1)\n"
