@@ -74,6 +74,11 @@ int startBackend(const StartOptions& options) {
     std::fprintf(stderr, "kestrel: a playback takes no --script\n");
     return 2;
   }
+  // The sound file follows the headless clock, which a playback does not use.
+  if (playback && !options.wavPath.empty()) {
+    std::fprintf(stderr, "kestrel: a playback writes no --wav\n");
+    return 2;
+  }
   // A file that cannot be played is refused before anything starts.
   if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
   if (int status = startChosenBackend(options)) return status;

@@ -348,6 +348,7 @@ TEST_F(RecordingProgramTest, RecordingAndPlayingAtOnceOrToAnUnwritableFileIsACom
       {"both", "--record " + quoted("a.rec") + " --playback " + quoted("b.rec"), "cannot go together"},
       {"playback with a script", "--playback " + quoted("b.rec") + " --script " + quoted("voyage.script"),
        "takes no --script"},
+      {"playback with a sound file", "--playback " + quoted("b.rec") + " --wav " + quoted("b.wav"), "writes no --wav"},
       {"into a directory", "--script " + quoted("voyage.script") + " --record " + quoted(""),
        "cannot write the recording"},
   };
