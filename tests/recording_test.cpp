@@ -370,8 +370,8 @@ bool onPath(const char* program) {
 }
 
 // A session in a real window on a virtual X display, with keys typed by the
-// window system's own test tool, played back headless.
-TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackHeadlessToTheSameStateDump) {
+// window system's own test tool, played back in the window and headless.
+TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackInTheWindowAndHeadlessToTheSameStateDump) {
   if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (tools/install-deps.sh)";
   int display = 200 + getpid() % 700;
   std::string program = programtest::shellQuoted(programtest::kestrelExecutable().string());
@@ -388,6 +388,9 @@ TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackHeadlessToTheSameS
       "for k in 1 Return space; do xdotool key $k; sleep 0.5; done; sleep 1\n"
       "for k in KP_5 KP_6 KP_6 KP_6 KP_5; do xdotool key $k; sleep 0.3; done; sleep 1\n"
       "kill -TERM $K; wait $K; S=$?\n"
+      // And played back in the window, at the recorded pace.
+      "[ $S = 0 ] && { " + program + " --data " + data() + " --playback " + quoted("window.rec") +
+      " --dump-state " + quoted("c.json") + " 2>>" + quoted("window.err") + "; S=$?; }\n"
       "kill $X; wait $X\n"
       "exit $S\n";
   write("window.sh", script);
@@ -412,6 +415,7 @@ TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackHeadlessToTheSameS
   std::string first = headlesstest::readFile(dir / "a.json");
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, headlesstest::readFile(dir / "b.json"));
+  EXPECT_EQ(first, headlesstest::readFile(dir / "c.json"));
 }
 
 }  // namespace
