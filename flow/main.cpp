@@ -70,6 +70,10 @@ const Option kOptions[] = {
      [](Settings& s, const char* v) { return *v && (s.start.wavPath = v, true); }},
     {"--dump-state", "FILE", "headless: write the game state as JSON at 'dump' and at the end", "a file",
      [](Settings& s, const char* v) { return *v && (s.dumpPath = v, true); }},
+    {"--record", "FILE", "record the session's input to FILE (with --script too)", "a file",
+     [](Settings& s, const char* v) { return *v && (s.start.recordPath = v, true); }},
+    {"--playback", "FILE", "play a recorded session back (paced in the window, at full speed headless)",
+     "a file", [](Settings& s, const char* v) { return *v && (s.start.playbackPath = v, true); }},
 };
 
 void printUsage(FILE* out) {
@@ -135,7 +139,12 @@ int main(int argc, char** argv) {
   if (settings.dataDir.empty()) settings.dataDir = platform::defaultDataDirectory();
   platform::setDataDirectory(settings.dataDir.c_str());
 
-  if (!options.scriptPath.empty() || !options.wavPath.empty() || !settings.dumpPath.empty()) options.headless = true;
+  // A recorded or played window session may keep its end state, to compare.
+  bool dumpInWindow = (!options.recordPath.empty() || !options.playbackPath.empty()) && options.scriptPath.empty() &&
+                      options.wavPath.empty();
+  if (!options.scriptPath.empty() || !options.wavPath.empty() || (!settings.dumpPath.empty() && !dumpInWindow)) {
+    options.headless = true;
+  }
   if (!settings.dumpPath.empty() && !enableStateDump(settings.dumpPath.c_str())) return 2;
   if (int status = platform::startBackend(options)) return status;
   platform::addScriptCommand("dump", dumpCommand);

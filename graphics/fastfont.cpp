@@ -25,9 +25,14 @@ constexpr int kColumns = 40;
 void loadFastFont() {
   FILE* file = platform::openDataFile("pak\\fastfont.fnt", "rb");
   if (!file) GAME_BUGOUT();
+  // A refused file ends the program; where that end unwinds (inside the tests)
+  // the file is closed with it.
+  struct Closer {
+    FILE* file;
+    ~Closer() { std::fclose(file); }
+  } closer{file};
   errno = 0;
   if (std::fread(fastfont.fastFont, kFastFontBytes, 1, file) != 1) GAME_BUGOUT();
-  std::fclose(file);
   fastfont.fastFontLoaded = true;
 }
 

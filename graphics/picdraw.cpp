@@ -135,19 +135,25 @@ void loadPicture(uint8_t* buffer, const char* path, int capacity) {
 
   FILE* file = platform::openDataFile(name, "rb");
   if (!file) platform::fatalMessage("unable to open file: %s\n", name);
+  // A refused file ends the program; where that end unwinds (inside the tests)
+  // the file is closed with it.
+  struct Closer {
+    FILE*& file;
+    ~Closer() {
+      if (file) std::fclose(file);
+    }
+  } closer{file};
   for (int i = 0; i < kFilePrefixBytes; ++i) std::fgetc(file);
   int stored = 0;
   for (;;) {
     int c = std::fgetc(file);
     buffer[stored++] = uint8_t(c);  // the read that meets the end stores 0xFF too
     GAME_ASSERT(stored < capacity);
-    if (std::ferror(file)) {
-      std::fclose(file);
-      platform::fatalMessage("error reading file: %s\n:", name);
-    }
+    if (std::ferror(file)) platform::fatalMessage("error reading file: %s\n:", name);
     if (c == EOF) break;
   }
   std::fclose(file);
+  file = nullptr;
   if (!pictureIsComplete(buffer, stored)) platform::fatalMessage("error reading file: %s\n:", name);
   addToCache(name, buffer, stored);
 }

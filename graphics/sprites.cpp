@@ -202,11 +202,31 @@ void freeSprite(Sprite*& sprite) {
 
 }  // namespace
 
+namespace {
+// A refused file ends the program; where that end unwinds (inside the tests) the
+// file and the blocks of the half-loaded sprite go with it.
+struct LoadGuard {
+  FILE* file = nullptr;
+  Sprite* sprite = nullptr;
+  ~LoadGuard() {
+    if (file) std::fclose(file);
+    if (sprite) {
+      std::free(sprite->image);
+      std::free(sprite->mask);
+      std::free(sprite);
+    }
+  }
+};
+}  // namespace
+
 Sprite* loadSprite(const char* path) {
   FILE* file = platform::openDataFile(path, "rb");
   if (!file) GAME_BUGOUT();
+  LoadGuard guard;
+  guard.file = file;
   Sprite* sprite = static_cast<Sprite*>(allocateOrBugout(sizeof(Sprite)));
   std::memset(sprite, 0, sizeof(Sprite));
+  guard.sprite = sprite;
   uint8_t header[kHeaderBytes];
   errno = 0;
   if (std::fread(header, kHeaderBytes, 1, file) != 1) GAME_BUGOUT();
@@ -234,6 +254,8 @@ Sprite* loadSprite(const char* path) {
     errno = 0;
     if (std::fread(sprite->mask, size_t(sprite->size), 1, file) != 1) GAME_BUGOUT();
   }
+  guard.file = nullptr;
+  guard.sprite = nullptr;
   std::fclose(file);
   return sprite;
 }

@@ -43,9 +43,14 @@ constexpr uint8_t kZeroGlyph = 34;
 void loadPanelFont() {
   FILE* file = platform::openDataFile("pak\\fonts.fnt", "rb");
   if (!file) GAME_BUGOUT();
+  // A refused file ends the program; where that end unwinds (inside the tests)
+  // the file is closed with it.
+  struct Closer {
+    FILE* file;
+    ~Closer() { std::fclose(file); }
+  } closer{file};
   errno = 0;
   if (std::fread(status.panelFont, kPanelFontBytes, 1, file) != 1) GAME_BUGOUT();
-  std::fclose(file);
   // The gun cells get a frame on the top, right and bottom edges.
   uint8_t* glyph = status.panelFont + kFramedGlyph * 8;
   for (int r = 0; r < 8; ++r) glyph[r] |= 0x01;

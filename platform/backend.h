@@ -62,3 +62,9 @@ namespace platform {
 // break and quit requests); the back end stays installed.
 void resetMachine();
 }  // namespace platform
+
+namespace platform {
+// The clock tick count starts again from the back end's time now (a back end put
+// in front of another one has a clock of its own).
+void rebaseMachineClock();
+}  // namespace platform

@@ -83,6 +83,11 @@ void postKind(InputEvent::Kind kind) {
 
 void postInput(const InputEvent& event) { queue.push_back(event); }
 
+bool dropPostedInput(bool keepQuit) {
+  std::erase_if(queue, [keepQuit](const InputEvent& event) { return !(keepQuit && event.kind == InputEvent::quit); });
+  return !queue.empty() || quitSignalled;
+}
+
 void requestBreakFromSignal() { breakSignalled = 1; }
 void requestQuitFromSignal() { quitSignalled = 1; }
 

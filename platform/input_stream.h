@@ -19,10 +19,10 @@ struct InputEvent {
     numLockKey,   // the Num Lock key flips the emulated Num Lock
     mouseMotion,  // dx, dy: counts for the mouse driver
     mouseButton,  // down: the left button pressed or released
-    mousePlace,   // x, y: the host mouse on the picture, 0-320 and 0-200 (direct pointer)
     stick,        // connected, x, y, down (the fire button): the whole joystick
     ctrlBreak,    // Ctrl-Break or Ctrl-C, once
     quit,         // window closed, a terminating signal, the end of a script
+    mousePlace,   // x, y: the host mouse on the picture, 0-320 and 0-200 (direct pointer)
   };
   Kind kind = key;
   uint64_t wait = 0;  // the number of the pump that took it (set when taken)
@@ -40,6 +40,10 @@ void postInput(const InputEvent& event);
 // From a signal handler (async-signal-safe): the next pump posts the event.
 void requestBreakFromSignal();
 void requestQuitFromSignal();
+
+// Forgets the events posted and not yet taken (a playback ignores the devices),
+// all but quit requests when keepQuit. True when a quit request waits.
+bool dropPostedInput(bool keepQuit);
 
 // The number of the pump now running, or of the last one between pumps.
 uint64_t inputWaitNumber();

@@ -214,6 +214,11 @@ void resetMachine() {
   presentedBackground = presentedPalette = presentedShift = 0xFF;
 }
 
+void rebaseMachineClock() {
+  biosTickBase = currentBackend.now();
+  biosTicks = 0;
+}
+
 // ---------------------------------------------------------------------------
 void setVideoMode(uint8_t mode) {
   video.mode = mode;

@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/input_stream.h"
 #include "platform/platform.h"
+#include "platform/recording.h"
 #ifdef KESTREL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -44,7 +45,8 @@ bool isDirectory(const std::string& path) {
 
 }  // namespace
 
-int startBackend(const StartOptions& options) {
+namespace {
+int startChosenBackend(const StartOptions& options) {
   if (options.headless) {
     headless::Options run;
     run.scriptPath = options.scriptPath;
@@ -65,6 +67,30 @@ int startBackend(const StartOptions& options) {
   std::fprintf(stderr, "kestrel: built without the desktop; use --headless\n");
   return 1;
 #endif
+}
+}  // namespace
+
+int startBackend(const StartOptions& options) {
+  bool playback = !options.playbackPath.empty();
+  if (playback && !options.recordPath.empty()) {
+    std::fprintf(stderr, "kestrel: --record and --playback cannot go together\n");
+    return 2;
+  }
+  if (playback && !options.scriptPath.empty()) {
+    std::fprintf(stderr, "kestrel: a playback takes no --script\n");
+    return 2;
+  }
+  // The sound file follows the headless clock, which a playback does not use.
+  if (playback && !options.wavPath.empty()) {
+    std::fprintf(stderr, "kestrel: a playback writes no --wav\n");
+    return 2;
+  }
+  // A file that cannot be played is refused before anything starts.
+  if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
+  if (int status = startChosenBackend(options)) return status;
+  if (playback) recording::startPlayback(!options.headless);
+  if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
+  return 0;
 }
 
 void handleTerminalSignals() {

@@ -19,6 +19,9 @@ struct StartOptions {
   // Headless.
   std::string scriptPath;
   std::string wavPath;
+  // Recorded games (either one): the file to record the session to, or to play.
+  std::string recordPath;
+  std::string playbackPath;
 };
 
 // Starts the back end: 0 when it runs, otherwise the exit status to end with,
