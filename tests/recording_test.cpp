@@ -60,6 +60,8 @@ Recording everyKind() {
   r.items.push_back(clockRun(uint64_t(1) << 40, 2));
   e = InputEvent{}, e.kind = InputEvent::stick, e.connected = true, e.down = true, e.x = -1, e.y = 0.3f;
   r.items.push_back(eventItem(e));
+  e = InputEvent{}, e.kind = InputEvent::mousePlace, e.x = 319.5f, e.y = 0.25f;
+  r.items.push_back(eventItem(e));
   e = InputEvent{}, e.kind = InputEvent::ctrlBreak;
   r.items.push_back(eventItem(e));
   e = InputEvent{}, e.kind = InputEvent::quit;
