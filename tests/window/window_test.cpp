@@ -108,13 +108,19 @@ class RealWindowTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("kestrel_window_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (int n = 70; n < 100 && display.empty(); ++n) {
-      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-        display = ":" + std::to_string(n);
-      }
-    }
-    ASSERT_FALSE(display.empty());
-    server = spawn({"Xvfb", display, "-screen", "0", "1700x1300x24", "-nolisten", "tcp"}, {});
+    // The server picks a free display itself and tells its number.
+    int numberPipe[2];
+    ASSERT_EQ(pipe(numberPipe), 0);
+    server = spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1700x1300x24", "-nolisten",
+                    "tcp"},
+                   {});
+    close(numberPipe[1]);
+    std::string number;
+    char c;
+    while (read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
+    close(numberPipe[0]);
+    ASSERT_FALSE(number.empty()) << "the X server did not start";
+    display = ":" + number;
     ASSERT_TRUE(waitUntil(10, [&] { return (x = XOpenDisplay(display.c_str())) != nullptr; })) << "no X server";
   }
   void TearDown() override {
