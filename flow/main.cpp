@@ -68,7 +68,7 @@ const Option kOptions[] = {
      [](Settings& s, const char* v) { return *v && (s.start.scriptPath = v, true); }},
     {"--wav", "FILE", "headless: write the sound to a WAV file", "a file",
      [](Settings& s, const char* v) { return *v && (s.start.wavPath = v, true); }},
-    {"--dump-state", "FILE", "headless: write the game state as JSON at 'dump' and at the end", "a file",
+    {"--dump-state", "FILE", "write the game state as JSON (headless, or a recorded window session)", "a file",
      [](Settings& s, const char* v) { return *v && (s.dumpPath = v, true); }},
     {"--record", "FILE", "record the session's input to FILE (with --script too)", "a file",
      [](Settings& s, const char* v) { return *v && (s.start.recordPath = v, true); }},
