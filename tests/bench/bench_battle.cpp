@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.h"
 #include "battle/battle.h"
 #include "battle/state.h"
 #include "core/state.h"
@@ -85,25 +86,12 @@ platform::Backend benchBackend() {
   return b;
 }
 
-std::string defaultDataDirectory(const char* argv0) {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) exe = argv0;
-  return exe.parent_path().string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string data = defaultDataDirectory(argv[0]);
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
-      data = argv[++i];
-    } else {
-      runSeconds = std::atof(argv[i]);
-    }
-  }
-  if (runSeconds < 20) runSeconds = 20;
+  BenchArgs args = parseBenchArgs(argc, argv);
+  std::string data = args.data;
+  runSeconds = args.seconds;
 
   platform::setBackend(benchBackend());
   platform::resetMachine();

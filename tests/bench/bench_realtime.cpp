@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_args.h"
 #include "battle/battle.h"
 #include "core/state.h"
 #include "dialog/catalogue.h"
@@ -148,25 +149,12 @@ double tickRate(const Part& p) {
   return p.ticks > 1 ? double(p.ticks - 1) * kSecond / (p.lastTick - p.firstTick) : 0;
 }
 
-std::string defaultDataDirectory(const char* argv0) {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) exe = argv0;
-  return exe.parent_path().string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string data = defaultDataDirectory(argv[0]);
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
-      data = argv[++i];
-    } else {
-      partSeconds = std::atof(argv[i]);
-    }
-  }
-  if (partSeconds < 20) partSeconds = 20;
+  BenchArgs args = parseBenchArgs(argc, argv);
+  std::string data = args.data;
+  partSeconds = args.seconds;
   if (pipe(inputPipe) != 0) return 1;
   fcntl(inputPipe[0], F_SETFL, O_NONBLOCK);
 
