@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_args.h"
+#include "bench_common.h"
 #include "battle/battle.h"
 #include "battle/state.h"
 #include "core/state.h"
@@ -93,18 +93,7 @@ int main(int argc, char** argv) {
   std::string data = args.data;
   runSeconds = args.seconds;
 
-  platform::setBackend(benchBackend());
-  platform::resetMachine();
-  platform::setDataDirectory(data.c_str());
-  platform::setVideoMode(4);
-  platform::setBreakHandler(quitOnBreak);
-  installTicker();
-  loadAllSprites();
-  pointer.deviceChosen = 1;  // no device: the pointer stays where the battle puts it
-  voyage = VoyageState{};
-  voyage.day = 5;
-  voyage.men = 32;
-  voyage.shot = 45;
+  startBattleMachine(data, benchBackend(), quitOnBreak);
   voyage.selectedGun = 8;
   voyage.elevation = 25;
 

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench_args.h"
+#include "bench_common.h"
 #include "battle/battle.h"
 #include "core/state.h"
 #include "dialog/catalogue.h"
@@ -158,18 +158,7 @@ int main(int argc, char** argv) {
   if (pipe(inputPipe) != 0) return 1;
   fcntl(inputPipe[0], F_SETFL, O_NONBLOCK);
 
-  platform::setBackend(benchBackend());
-  platform::resetMachine();
-  platform::setDataDirectory(data.c_str());
-  platform::setVideoMode(4);
-  platform::setBreakHandler(quitOnBreak);
-  installTicker();
-  loadAllSprites();
-  pointer.deviceChosen = 1;
-  voyage = VoyageState{};
-  voyage.day = 5;
-  voyage.men = 32;
-  voyage.shot = 45;
+  startBattleMachine(data, benchBackend(), quitOnBreak);
 
   Part dialog = measure("a dialog waiting for the player", [] { showDialog<Dialog::readLog>(); });
   Part battle = measure("a quiet-passage battle", [] { seaBattle(20); });
