@@ -33,6 +33,9 @@ struct Backend {
   // End of the run (exit routines done): flush files, close the window. False
   // when output was lost (a file could not be written): the exit status says so.
   bool (*shutdown)();
+  // A data file was replaced whole (the score table): a back end whose files
+  // live in storage of its own saves them now. May be null.
+  void (*fileWritten)();
 };
 
 void setBackend(const Backend& backend);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/user_files.h"
 
@@ -129,6 +130,7 @@ bool replaceDataFile(const char* dosName, const void* data, size_t size) {
     fsync(handle);
     close(handle);
   }
+  if (backend().fileWritten) backend().fileWritten();
   return true;
 }
 

@@ -322,6 +322,7 @@ void install(Backend front) {
   front.mousePresent = sessionMousePresent;
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
+  front.fileWritten = session.inner.fileWritten;
   setBackend(front);
   rebaseMachineClock();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/input_stream.h"
+#include "platform/pc_keys.h"
 #include "platform/platform.h"
 #include "platform/sdl_parts.h"
 #include "platform/user_files.h"
@@ -18,45 +19,12 @@ namespace {
 // ---------------------------------------------------------------------------
 // Keyboard.
 
-constexpr uint8_t kNumLockFlag = 0x20;
-
-// Set-1 scan codes of the keys that type characters (US layout).
-uint8_t typingScanCode(SDL_Scancode code) {
-  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return uint8_t(0x02 + (code - SDL_SCANCODE_1));
-  static const uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                       0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return kLetters[code - SDL_SCANCODE_A];
-  switch (code) {
-    case SDL_SCANCODE_0: return 0x0B;
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    default: return 0;
-  }
-}
-
-// The US-layout key of a typed character, for text that comes without a key.
-uint8_t scanCodeOfCharacter(char c) {
-  static const char* kRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-  static const char* kShifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-  static const uint8_t kRowStart[] = {0x02, 0x10, 0x1E, 0x2B};
-  if (c == ' ') return 0x39;
-  for (int row = 0; row < 4; ++row) {
-    if (const char* p = std::strchr(kRows[row], c)) return uint8_t(kRowStart[row] + (p - kRows[row]));
-    if (const char* p = std::strchr(kShifted[row], c)) return uint8_t(kRowStart[row] + (p - kShifted[row]));
-  }
-  return 0;
-}
+// SDL's scan codes are the USB HID usage ids the shared key table is made of.
+static_assert(SDL_SCANCODE_A == hid::a && SDL_SCANCODE_Z == hid::z && SDL_SCANCODE_0 == hid::digit0);
+static_assert(SDL_SCANCODE_RETURN == hid::enter && SDL_SCANCODE_SLASH == hid::slash && SDL_SCANCODE_F12 == hid::f12);
+static_assert(SDL_SCANCODE_PAUSE == hid::pause && SDL_SCANCODE_UP == hid::up && SDL_SCANCODE_NUMLOCKCLEAR == hid::numLock);
+static_assert(SDL_SCANCODE_KP_1 == hid::kp1 && SDL_SCANCODE_KP_PERIOD == hid::kpPeriod &&
+              SDL_SCANCODE_NONUSBACKSLASH == hid::nonUsBackslash);
 
 struct KeyboardState {
   uint8_t textScan = 0;     // the key whose character the next text event brings
@@ -65,60 +33,10 @@ struct KeyboardState {
 
 KeyboardState keys;
 
-// Keys that do not type: (scan code, character).
-bool namedKey(SDL_Scancode code, uint16_t mod, uint8_t* scan, uint8_t* character) {
-  bool shift = mod & KMOD_SHIFT;
-  *character = 0;
-  switch (code) {
-    case SDL_SCANCODE_RETURN: *scan = 0x1C; *character = 13; return true;
-    case SDL_SCANCODE_ESCAPE: *scan = 0x01; *character = 27; return true;
-    case SDL_SCANCODE_BACKSPACE: *scan = 0x0E; *character = 8; return true;
-    case SDL_SCANCODE_TAB: *scan = 0x0F; *character = shift ? 0 : 9; return true;
-    case SDL_SCANCODE_UP: *scan = 72; return true;
-    case SDL_SCANCODE_LEFT: *scan = 75; return true;
-    case SDL_SCANCODE_RIGHT: *scan = 77; return true;
-    case SDL_SCANCODE_DOWN: *scan = 80; return true;
-    case SDL_SCANCODE_HOME: *scan = 0x47; return true;
-    case SDL_SCANCODE_PAGEUP: *scan = 0x49; return true;
-    case SDL_SCANCODE_END: *scan = 0x4F; return true;
-    case SDL_SCANCODE_PAGEDOWN: *scan = 0x51; return true;
-    case SDL_SCANCODE_INSERT: *scan = 0x52; return true;
-    case SDL_SCANCODE_DELETE: *scan = 0x53; return true;
-    case SDL_SCANCODE_F11: *scan = 0x85; return true;
-    case SDL_SCANCODE_F12: *scan = 0x86; return true;
-    default:
-      if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10) {
-        *scan = uint8_t(0x3B + (code - SDL_SCANCODE_F1));
-        return true;
-      }
-      return false;
-  }
-}
-
-// The keypad: digits go through the emulated Num Lock; the rest as the BIOS has them.
-bool keypadKey(SDL_Scancode code) {
-  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) {
-    pushKeypadKey(1 + (code - SDL_SCANCODE_KP_1));
-    return true;
-  }
-  bool numLock = keyboardFlags() & kNumLockFlag;
-  switch (code) {
-    case SDL_SCANCODE_KP_0: pushKeypadKey(0); return true;
-    case SDL_SCANCODE_KP_PERIOD: pushKey(0x53, numLock ? '.' : 0); return true;
-    case SDL_SCANCODE_KP_ENTER: pushKey(0x1C, 13); return true;
-    case SDL_SCANCODE_KP_PLUS: pushKey(0x4E, '+'); return true;
-    case SDL_SCANCODE_KP_MINUS: pushKey(0x4A, '-'); return true;
-    case SDL_SCANCODE_KP_MULTIPLY: pushKey(0x37, '*'); return true;
-    case SDL_SCANCODE_KP_DIVIDE: pushKey(0x35, '/'); return true;
-    default: return false;
-  }
-}
-
 void keyDown(const SDL_KeyboardEvent& key) {
   SDL_Scancode code = key.keysym.scancode;
   uint16_t mod = key.keysym.mod;
   bool alt = mod & KMOD_ALT;
-  bool ctrl = mod & KMOD_CTRL;
   keys.textScan = 0;
   keys.swallowText = false;
   if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && alt) {
@@ -140,40 +58,10 @@ void keyDown(const SDL_KeyboardEvent& key) {
     keys.swallowText = true;
     return;
   }
-  // Ctrl+Break arrives as Pause (with or without the Ctrl it needs on a PC).
-  if (code == SDL_SCANCODE_PAUSE || (ctrl && code == SDL_SCANCODE_C)) {
-    requestBreak();
-    keys.swallowText = true;
-    return;
-  }
-  if (code == SDL_SCANCODE_NUMLOCKCLEAR) {
-    if (!key.repeat) {
-      InputEvent event;
-      event.kind = InputEvent::numLockKey;
-      postInput(event);
-    }
-    return;
-  }
-  if (keypadKey(code)) {
-    keys.swallowText = true;
-    return;
-  }
-  uint8_t scan = 0, character = 0;
-  if (namedKey(code, mod, &scan, &character)) {
-    pushKey(scan, character);
-    keys.swallowText = true;
-    return;
-  }
-  scan = typingScanCode(code);
-  if (!scan) return;
-  if (ctrl && code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
-    pushKey(scan, uint8_t(1 + (code - SDL_SCANCODE_A)));  // Ctrl+A is 1, as the BIOS gives it
-    keys.swallowText = true;
-  } else if (alt) {
-    pushKey(scan, 0);  // Alt+key: the scan code alone
-    keys.swallowText = true;
-  } else {
-    keys.textScan = scan;  // the character follows as text
+  switch (pressPcKey(code, mod & KMOD_SHIFT, mod & KMOD_CTRL, alt, key.repeat, &keys.textScan)) {
+    case KeyPress::taken: keys.swallowText = true; break;
+    case KeyPress::typing: break;  // the character follows as text
+    case KeyPress::unknown: break;
   }
 }
 
@@ -182,13 +70,8 @@ void textInput(const SDL_TextInputEvent& text) {
     keys.swallowText = false;
     return;
   }
-  for (const char* p = text.text; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 32 || c > 126) continue;  // the BIOS keyboard has ASCII only
-    uint8_t scan = keys.textScan ? keys.textScan : scanCodeOfCharacter(char(c));
-    pushKey(scan, c);
-    keys.textScan = 0;
-  }
+  typePcText(text.text, keys.textScan);
+  keys.textScan = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,9 @@
 #ifdef KESTREL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
+#ifdef KESTREL_HAVE_WEB
+#include "platform/web_backend.h"
+#endif
 
 namespace platform {
 
@@ -53,7 +56,9 @@ int startChosenBackend(const StartOptions& options) {
     run.wavPath = options.wavPath;
     return headless::start(run) ? 0 : 2;
   }
-#ifdef KESTREL_HAVE_SDL
+#if defined(KESTREL_HAVE_WEB)
+  return web::start() ? 0 : 1;
+#elif defined(KESTREL_HAVE_SDL)
   sdl::DesktopOptions desktop;
   desktop.scale = options.scale;
   desktop.fullscreen = options.fullscreen;

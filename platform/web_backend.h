@@ -1,0 +1,13 @@
+// The browser back end (emscripten): the screen on the page's canvas, the
+// speaker through Web Audio, keyboard, mouse (pointer lock) and gamepads from
+// the page's events, in real time. The page's own script (web/page.js) does the
+// browser's side through the small library web/library.js; the game's waits
+// reach the browser through the pump, which yields to it (Asyncify).
+#pragma once
+
+namespace platform::web {
+
+// Installs the browser as the machine's back end, in real time.
+bool start();
+
+}  // namespace platform::web

@@ -1,0 +1,28 @@
+// The game's calls into the page. Each hands over to the page's own script
+// (page.js, as Module.kestrel); none calls back into the game.
+mergeInto(LibraryManager.library, {
+  kestrel_web_present: function (rgba) {
+    Module.kestrel.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+  },
+  kestrel_web_take_input: function (records, maxRecords) {
+    return Module.kestrel.takeInput(HEAP32.subarray(records >> 2, (records >> 2) + maxRecords * 4), maxRecords);
+  },
+  kestrel_web_wait__deps: ['$Asyncify'],
+  kestrel_web_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.kestrel.wait(milliseconds, wakeUp);
+    });
+  },
+  kestrel_web_audio_rate: function () {
+    return Module.kestrel.audioRate();
+  },
+  kestrel_web_audio_push: function (samples, count) {
+    Module.kestrel.pushAudio(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
+  },
+  kestrel_web_mouse_in_use: function (inUse) {
+    Module.kestrel.mouseInUse(inUse !== 0);
+  },
+  kestrel_web_file_written: function () {
+    Module.kestrel.saveFiles();
+  },
+});
