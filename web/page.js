@@ -79,7 +79,12 @@
     wakeGame = () => {
       clearTimeout(timer);
       wakeGame = null;
-      wakeUp();
+      try {
+        wakeUp();
+      } catch (error) {
+        // The game ended (exit) while it ran: onExit has seen to the page.
+        if (!error || error.name !== 'ExitStatus') throw error;
+      }
     };
     if (queue.length) {
       // Input came while the game ran: it goes on at once, outside this call.
@@ -284,8 +289,12 @@
     if (mouseWanted && locked()) document.exitPointerLock();
     if (headless) {
       try {
+        // The game gives its files the permissions of the process's umask,
+        // which in this file system leaves none: the page reads it anyway.
+        Module.FS.chmod('/dump.json', 0o644);
         page.dump = Module.FS.readFile('/dump.json', { encoding: 'utf8' });
       } catch (error) {
+        console.warn('no state dump:', error);
         page.dump = null;
       }
     }

@@ -1,0 +1,267 @@
+// The browser build in headless Chromium: the page against the native game.
+// Every screen the page shows is compared pixel for pixel with the native
+// headless game's screenshot of the same moment (so the colours are the CGA
+// palette's exactly); the score table kept in the browser's storage survives
+// a reload; a script played in the page ends in the native run's state dump.
+// Prints the page's size and its time to the first frame.
+//
+// Needs build-web/site (./web.sh) and the native build (build/kestrel, its pak/):
+// KESTREL_WEB_SITE, KESTREL_NATIVE and CHROMIUM name others.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+import { serve } from '../../web/serve.mjs';
+import { readRgbPng } from './png.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.KESTREL_WEB_SITE || join(root, 'build-web/site');
+const nativeGame = process.env.KESTREL_NATIVE || join(root, 'build/kestrel');
+const nativePak = join(dirname(nativeGame), 'pak');
+const scoreFile = '/home/web_user/.local/share/kestrel/scores.dat';
+
+// The sixteen colours of the CGA, and the four of the game's palette 1.
+const cga16 = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+const palette1 = [0x000000, 0x55ffff, 0xff55ff, 0xffffff];
+
+// ---- The native game, headless, in a data directory of its own.
+function playNative(script, { scores } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'kestrel-web-'));
+  mkdirSync(join(dir, 'pak'));
+  for (const name of readdirSync(nativePak).filter((n) => /\.(pak|spr|fnt)$/i.test(n))) {
+    copyFileSync(join(nativePak, name), join(dir, 'pak', name));
+  }
+  if (scores) writeFileSync(join(dir, 'pak', 'scores.dat'), scores);
+  writeFileSync(join(dir, 'script.txt'), script);
+  const run = spawnSync(nativeGame, ['--data', dir, '--headless', '--script', 'script.txt', '--dump-state', 'dump.json'],
+    { cwd: dir, encoding: 'utf8', timeout: 120000 });
+  const result = {
+    status: run.status,
+    stderr: run.stderr,
+    dump: readFileSync(join(dir, 'dump.json'), 'utf8'),
+    screens: {},
+  };
+  for (const name of readdirSync(dir).filter((n) => n.endsWith('.png'))) {
+    result.screens[name.replace(/\.png$/, '')] = readRgbPng(readFileSync(join(dir, name))).pixels;
+  }
+  rmSync(dir, { recursive: true, force: true });
+  return result;
+}
+
+const keys = (name, count) => `key ${name}\n`.repeat(count);
+// From the device menu (the keypad) to the chart and the score screen of a
+// voyage ended by Ctrl-Break, then the end of the program; a screenshot at
+// every stop the page is checked at.
+const tourScript =
+  'type 1\nkey enter\nkey space\nwait 5\nscreenshot logo.png\nsettle\nscreenshot booklet.png\n' +
+  keys('kp6', 12) + 'key kp5\nwait 20\nsettle\nscreenshot davey.png\n' +
+  'key kp5\nwait 20\nsettle\nscreenshot title.png\n' +
+  keys('kp6', 12) + 'key kp5\nwait 20\nsettle\nscreenshot chart.png\n' +
+  'key kp5\nwait 20\nsettle\nscreenshot course.png\n' +
+  'break\nwait 20\nsettle\nscreenshot scores.png\n' +
+  'key space\nwait 20\nsettle\nscreenshot again.png\nbreak\nwait 20\nsettle\n';
+
+// A table of 220 bytes: ten names of 18 bytes, then ten golds (little-endian).
+function scoreTable(entries) {
+  const bytes = Buffer.alloc(220);
+  entries.forEach(([name, gold], i) => {
+    bytes.write(name, i * 18, 'latin1');
+    bytes.writeInt32LE(gold, 180 + i * 4);
+  });
+  return bytes;
+}
+
+// ---- The page.
+let server, browser, base;
+before(async () => {
+  server = await serve(site, 0);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--mute-audio'],
+  });
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openPage(context, query = '') {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.goto(base + query);
+  return page;
+}
+
+function canvasPixels(page) {
+  return page.evaluate(() => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
+    const out = new Array(320 * 200);
+    for (let i = 0; i < out.length; i++) out[i] = (data[i * 4] << 16) | (data[i * 4 + 1] << 8) | data[i * 4 + 2];
+    return out;
+  });
+}
+
+// Waits until the canvas shows exactly the native game's screen.
+async function untilScreen(page, expected, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let differing = -1;
+  while (Date.now() < end) {
+    const pixels = await canvasPixels(page);
+    differing = pixels.reduce((n, p, i) => n + (p !== expected[i]), 0);
+    if (differing === 0) return pixels;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`${what}: the canvas never showed the native screen (${differing} pixels differ); ` +
+    `page errors: ${page.errors.join('; ') || 'none'}`);
+}
+
+function assertColours(pixels, allowed, what) {
+  const seen = [...new Set(pixels)];
+  const foreign = seen.filter((c) => !allowed.includes(c)).map((c) => c.toString(16));
+  assert.deepEqual(foreign, [], `${what}: colours outside the palette`);
+  return seen;
+}
+
+// Keys at a player's pace: the game takes one pointer step a key while it
+// waits, and lets keys that come faster than it moves go.
+const press = async (page, key, count = 1) => {
+  for (let i = 0; i < count; i++) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(120);
+  }
+};
+
+let native;
+test('the native game gives the screens and state the page is checked against', () => {
+  native = playNative(tourScript, { scores: scoreTable([['Grace O\'Malley', 80000], ['Anne Bonny', 61234]]) });
+  assert.equal(native.status, 0, native.stderr);
+  for (const name of ['logo', 'booklet', 'davey', 'title', 'chart', 'course', 'scores', 'again']) {
+    assert.ok(native.screens[name], `native screenshot ${name}`);
+  }
+});
+
+test('the page plays from the device menu to the end of the program as the native game', async () => {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
+  try {
+    // The score table a voyage before this one left in the browser's storage:
+    // put there, and saved, the way the game's own write is.
+    let page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.evaluate(({ file, bytes }) => {
+      window.Module.FS.writeFile(file, new Uint8Array(bytes));
+      window.Module.kestrel.saveFiles();
+    }, { file: scoreFile, bytes: [...scoreTable([['Grace O\'Malley', 80000], ['Anne Bonny', 61234]])] });
+    await page.waitForFunction(() => window.kestrelPage.filesSaved > 0);
+
+    // A new page load: the table must come back from storage before the game starts.
+    await page.reload();
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    const firstFrameMs = await page.evaluate(() => window.kestrelPage.firstFrameMs);
+    console.log(`# figure: time from load to the first frame: ${firstFrameMs.toFixed(0)} ms`);
+
+    // The canvas keeps 4:3 at a whole scale of 320 x 240.
+    const box = await page.locator('#screen').boundingBox();
+    assert.equal(box.width * 3, box.height * 4, 'the canvas is shown at 4:3');
+    assert.equal(box.width % 320, 0, 'the canvas is shown at a whole scale');
+
+    await page.keyboard.type('1');
+    await press(page, 'Enter');
+    await page.waitForTimeout(300);
+    await press(page, 'Space');
+    const logo = await untilScreen(page, native.screens.logo, 'the logo');
+    assert.deepEqual(assertColours(logo, palette1, 'the logo').sort(), [...palette1].sort(),
+      'the logo shows all four colours of the palette');
+    assertColours(await untilScreen(page, native.screens.booklet, 'the booklet question'), palette1, 'the dialog');
+    await press(page, 'Numpad6', 12);
+    await press(page, 'Numpad5');
+    await untilScreen(page, native.screens.davey, 'the dialog after the booklet');
+    await press(page, 'Numpad5');
+    assertColours(await untilScreen(page, native.screens.title, 'the title'), cga16, 'the title');
+    await press(page, 'ArrowRight', 12);  // the arrow keys move the pointer as keypad 6 does
+    await press(page, 'Numpad5');
+    await untilScreen(page, native.screens.chart, 'the chart');
+    await press(page, 'Numpad5');
+    await untilScreen(page, native.screens.course, 'the chart waiting for a course');
+    await press(page, 'Control+c');  // Ctrl-Break
+    // The score screen shows the table read back from storage.
+    await untilScreen(page, native.screens.scores, 'the score screen with the saved table');
+    await press(page, 'Space');
+    await untilScreen(page, native.screens.again, 'another voyage?');
+    await press(page, 'Pause');  // Ctrl-Break again: the end of the program
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), 0);
+    assert.match(await page.locator('#status').innerText(), /Game over — reload to play again/);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a script played in the page ends in the same state dump as in the native game', async () => {
+  const script = readFileSync(join(root, 'tests/e2e/break.txt'), 'utf8');
+  const expected = playNative(script);
+  assert.equal(expected.status, 0, expected.stderr);
+  const context = await browser.newContext();
+  try {
+    await context.route('**/scripts/break.txt', (route) => route.fulfill({ body: script, contentType: 'text/plain' }));
+    const page = await openPage(context, '?headless&script=scripts/break.txt');
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 60000 });
+    const result = await page.evaluate(() => ({ status: window.kestrelPage.exitStatus, dump: window.kestrelPage.dump }));
+    assert.equal(result.status, expected.status);
+    assert.ok(result.dump, 'the page left a dump');
+    assert.deepEqual(JSON.parse(result.dump), JSON.parse(expected.dump));
+  } finally {
+    await context.close();
+  }
+});
+
+test('the page reports a damaged data file and ends', async () => {
+  const context = await browser.newContext();
+  try {
+    // The logo picture cut short, as a damaged download would leave it.
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(base);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.evaluate(() => {
+      const FS = window.Module.FS;
+      FS.chmod('/data/pak', 0o755);
+      const name = FS.readdir('/data/pak').find((n) => /^logo\.pak$/i.test(n));
+      const bytes = FS.readFile('/data/pak/' + name);
+      FS.writeFile('/data/pak/' + name, bytes.subarray(0, 40));
+    });
+    await page.keyboard.type('1');
+    await press(page, 'Enter');
+    await page.waitForTimeout(300);
+    await press(page, 'Space');
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 10000 });
+    assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), 1);
+    const shown = await page.locator('#status').innerText();
+    assert.match(shown, /Game over — reload to play again/);
+    assert.match(shown, /logo/i, 'the message names the file');
+  } finally {
+    await context.close();
+  }
+});
+
+test('figures: the size of the page, gzip-compressed', () => {
+  let total = 0;
+  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css']) {
+    const size = gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
+    total += size;
+    console.log(`# figure: ${name}: ${(size / 1024).toFixed(1)} KiB gzip-compressed`);
+  }
+  console.log(`# figure: the whole page: ${(total / 1024).toFixed(1)} KiB gzip-compressed`);
+  assert.ok(total > 0);
+});
