@@ -13,6 +13,7 @@
 #include <vector>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/user_files.h"
@@ -192,6 +193,25 @@ TEST_F(ReadOnlyDataTest, AWritableDataDirectoryKeepsItsScoreFileAsBefore) {
   EXPECT_FALSE(fs::exists(home / ".local/share/kestrel"));
 }
 
+
+// A back end whose files live in storage of its own (the browser's) saves them
+// when the game has replaced one, and only then.
+int filesWritten = 0;
+TEST_F(UserFilesTest, AReplacedDataFileIsToldToTheBackEndAndAFailedOneIsNot) {
+  platform::Backend withStorage = platform::backend();
+  withStorage.fileWritten = [] { ++filesWritten; };
+  platform::setBackend(withStorage);
+  filesWritten = 0;
+  fs::create_directories(home / "pak");
+  platform::setDataDirectory(home.c_str());
+  EXPECT_TRUE(platform::replaceDataFile("pak\\scores.dat", "table", 5));
+  EXPECT_EQ(filesWritten, 1);
+  platform::setDataDirectory((home / "missing").c_str());
+  unsetenv("HOME");  // and no user's directory to fall back on
+  EXPECT_FALSE(platform::replaceDataFile("pak\\scores.dat", "table", 5));
+  EXPECT_EQ(filesWritten, 1);
+  platform::setDataDirectory(".");
+}
 
 TEST_F(ReadOnlyDataTest, ScreenshotThatCannotBeWrittenGivesNoPath) {
   fs::create_directories(home / "locked");

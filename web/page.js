@@ -27,6 +27,8 @@
     output: [],
     filesSaved: 0,
     soundRunning: false,
+    samplesQueued: 0,  // rendered by the game
+    samplesPlayed: 0,  // taken by the audio callback
   });
 
   function showStatus(text) {
@@ -233,12 +235,14 @@
         ring.read = (ring.read + 1) % ring.data.length;
         ring.count--;
       }
+      page.samplesPlayed += i;
       if (i < out.length) ring.primed = false;  // ran dry: wait for a buffer again
     }
     out.fill(0, i);
   }
   function pushAudio(samples) {
     if (!audio || !soundWanted) return;
+    page.samplesQueued += samples.length;
     const size = ring.data.length;
     for (let i = 0; i < samples.length; i++) {
       ring.data[(ring.read + ring.count) % size] = samples[i];

@@ -32,18 +32,23 @@ const cga16 = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5
 const palette1 = [0x000000, 0x55ffff, 0xff55ff, 0xffffff];
 
 // ---- The native game, headless, in a data directory of its own.
-function playNative(script, { scores } = {}) {
+function playNative(script, { scores, cutShort } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'kestrel-web-'));
   mkdirSync(join(dir, 'pak'));
   for (const name of readdirSync(nativePak).filter((n) => /\.(pak|spr|fnt)$/i.test(n))) {
     copyFileSync(join(nativePak, name), join(dir, 'pak', name));
   }
   if (scores) writeFileSync(join(dir, 'pak', 'scores.dat'), scores);
+  if (cutShort) {
+    const file = join(dir, 'pak', readdirSync(join(dir, 'pak')).find((n) => n.toLowerCase() === cutShort));
+    writeFileSync(file, readFileSync(file).subarray(0, 40));
+  }
   writeFileSync(join(dir, 'script.txt'), script);
   const run = spawnSync(nativeGame, ['--data', dir, '--headless', '--script', 'script.txt', '--dump-state', 'dump.json'],
     { cwd: dir, encoding: 'utf8', timeout: 120000 });
   const result = {
     status: run.status,
+    stdout: run.stdout,
     stderr: run.stderr,
     dump: readFileSync(join(dir, 'dump.json'), 'utf8'),
     screens: {},
@@ -141,9 +146,13 @@ const press = async (page, key, count = 1) => {
   }
 };
 
-let native;
-test('the native game gives the screens and state the page is checked against', () => {
-  native = playNative(tourScript, { scores: scoreTable([['Grace O\'Malley', 80000], ['Anne Bonny', 61234]]) });
+let nativeTour = null;
+function nativeScreens() {
+  nativeTour ??= playNative(tourScript, { scores: scoreTable([['Grace O\'Malley', 80000], ['Anne Bonny', 61234]]) });
+  return nativeTour;
+}
+test('the native game gives the screens the page is checked against', () => {
+  const native = nativeScreens();
   assert.equal(native.status, 0, native.stderr);
   for (const name of ['logo', 'booklet', 'davey', 'title', 'chart', 'course', 'scores', 'again']) {
     assert.ok(native.screens[name], `native screenshot ${name}`);
@@ -151,6 +160,7 @@ test('the native game gives the screens and state the page is checked against', 
 });
 
 test('the page plays from the device menu to the end of the program as the native game', async () => {
+  const native = nativeScreens();
   const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
   try {
     // The score table a voyage before this one left in the browser's storage:
@@ -199,8 +209,14 @@ test('the page plays from the device menu to the end of the program as the nativ
     await untilScreen(page, native.screens.again, 'another voyage?');
     await press(page, 'Pause');  // Ctrl-Break again: the end of the program
     await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 10000 });
-    assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), 0);
+    const ending = await page.evaluate(() => ({ ...window.kestrelPage, output: null }));
+    assert.equal(ending.exitStatus, 0);
     assert.match(await page.locator('#status').innerText(), /Game over — reload to play again/);
+    // The first key started the sound: the game rendered it, the audio callback played it.
+    assert.ok(ending.soundRunning, 'the sound started');
+    assert.ok(ending.samplesQueued > 48000, `the game rendered sound (${ending.samplesQueued} samples)`);
+    assert.ok(ending.samplesPlayed > 0, 'the audio callback played it');
+    console.log(`# figure: sound rendered ${ending.samplesQueued} samples, played ${ending.samplesPlayed}`);
     assert.deepEqual(page.errors, []);
   } finally {
     await context.close();
@@ -225,21 +241,21 @@ test('a script played in the page ends in the same state dump as in the native g
   }
 });
 
-test('the page reports a damaged data file and ends', async () => {
+test('a damaged data file ends the page with the native game\'s message and status', async () => {
+  const expected = playNative('type 1\nkey enter\nkey space\nwait 200\n', { cutShort: 'logo.pak' });
+  assert.equal(expected.status, 1, 'the native game ends with status 1');
+  const message = expected.stdout.trim().split('\n').filter((line) => line.trim());
+  assert.ok(message.length > 0, 'the native game says why');
   const context = await browser.newContext();
   try {
-    // The logo picture cut short, as a damaged download would leave it.
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(base);
+    const page = await openPage(context);
     await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    // The logo picture cut short, as a damaged download would leave it.
     await page.evaluate(() => {
       const FS = window.Module.FS;
       FS.chmod('/data/pak', 0o755);
       const name = FS.readdir('/data/pak').find((n) => /^logo\.pak$/i.test(n));
-      const bytes = FS.readFile('/data/pak/' + name);
-      FS.writeFile('/data/pak/' + name, bytes.subarray(0, 40));
+      FS.writeFile('/data/pak/' + name, FS.readFile('/data/pak/' + name).subarray(0, 40));
     });
     await page.keyboard.type('1');
     await press(page, 'Enter');
@@ -249,7 +265,7 @@ test('the page reports a damaged data file and ends', async () => {
     assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), 1);
     const shown = await page.locator('#status').innerText();
     assert.match(shown, /Game over — reload to play again/);
-    assert.match(shown, /logo/i, 'the message names the file');
+    for (const line of message) assert.ok(shown.includes(line.trim()), `the page shows "${line}": ${shown}`);
   } finally {
     await context.close();
   }
