@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing missing Debian packages first) and runs all tests.
 # --sanitize builds and tests with AddressSanitizer and UndefinedBehaviorSanitizer;
-# --clang with clang, every warning an error.
+# --clang with clang, every warning an error. The default variant ends with the
+# browser build's test (./web.sh --test).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -19,4 +20,5 @@ case "${1:-}" in
 esac
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-cd "$dir" && ctest --output-on-failure -j"$(nproc)"
+(cd "$dir" && ctest --output-on-failure -j"$(nproc)")
+if [ -z "${1:-}" ]; then ./web.sh --test; fi

@@ -3,8 +3,9 @@
 // keyboard buffer, the timer interrupt, the speaker, the game port, the mouse
 // driver and the Ctrl-Break request), behind one set of free functions.
 //
-// Game modules include only this header. Two back ends drive it: the desktop
-// (SDL2 window, audio, input) and headless (virtual time, scripted input).
+// Game modules include only this header. Three back ends drive it: the desktop
+// (SDL2 window, audio, input), the browser (canvas, Web Audio, the page's input)
+// and headless (virtual time, scripted input).
 #pragma once
 
 #include <cstdint>
