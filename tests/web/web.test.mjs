@@ -223,6 +223,58 @@ test('the page plays from the device menu to the end of the program as the nativ
   }
 });
 
+test('a gamepad is the joystick: its stick moves the pointer, its button presses', async () => {
+  const native = playNative('type 2\nkey enter\nkey y\nkey enter\nkey space\nsettle\nscreenshot booklet.png\n' +
+    'stick 1 0\nwait 3\nstick 0 0\nsettle\nfire down\nwait 1\nfire up\nwait 20\nsettle\n' +
+    'screenshot log.png\n');
+  assert.equal(native.status, 0, native.stderr);
+  const context = await browser.newContext();
+  try {
+    // A pad of the standard layout, held by the test.
+    await context.addInitScript(() => {
+      const pad = { connected: true, axes: [0, 0], buttons: Array.from({ length: 16 }, () => ({ pressed: false })) };
+      window.testPad = pad;
+      navigator.getGamepads = () => [pad];
+    });
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.keyboard.type('2');
+    await press(page, 'Enter');
+    await press(page, 'y');
+    await press(page, 'Enter');
+    await press(page, 'Space');  // calibrated centred
+    await untilScreen(page, native.screens.booklet, 'the booklet question, the joystick chosen');
+    // Nudges to the right, each until the arrow has moved, and the button
+    // after each: a press off the buttons buzzes, the one on Aye opens the log.
+    const pad = (change) => page.evaluate(change);
+    let before = native.screens.booklet;
+    let opened = false;
+    let moves = 0;
+    for (let nudge = 0; nudge < 40 && !opened; nudge++) {
+      // A short push: the game reads the stick as often as it likes.
+      await pad(() => new Promise((done) => {
+        window.testPad.axes[0] = 1;
+        setTimeout(() => { window.testPad.axes[0] = 0; done(); }, 10);
+      }));
+      await page.waitForTimeout(150);
+      const now = await canvasPixels(page);
+      if (process.env.DEBUG_SHOTS) await page.locator('#screen').screenshot({ path: `/tmp/nudge${nudge}.png` });
+      if (now.every((p, i) => p === before[i])) continue;  // not a whole step yet
+      moves++;
+      await pad(() => { window.testPad.buttons[0].pressed = true; });
+      await page.waitForTimeout(150);
+      await pad(() => { window.testPad.buttons[0].pressed = false; });
+      await page.waitForTimeout(400);
+      before = await canvasPixels(page);
+      opened = before.every((p, i) => p === native.screens.log[i]);
+    }
+    assert.ok(moves > 0, 'the stick moved the arrow');
+    assert.ok(opened, 'the button on Aye opened the log, as natively');
+  } finally {
+    await context.close();
+  }
+});
+
 test('a script played in the page ends in the same state dump as in the native game', async () => {
   const script = readFileSync(join(root, 'tests/e2e/break.txt'), 'utf8');
   const expected = playNative(script);
