@@ -54,7 +54,11 @@ int startChosenBackend(const StartOptions& options) {
     headless::Options run;
     run.scriptPath = options.scriptPath;
     run.wavPath = options.wavPath;
-    return headless::start(run) ? 0 : 2;
+    if (!headless::start(run)) return 2;
+#ifdef KESTREL_HAVE_WEB
+    web::keepFilesInPageStorage();
+#endif
+    return 0;
   }
 #if defined(KESTREL_HAVE_WEB)
   return web::start() ? 0 : 1;

@@ -229,4 +229,10 @@ bool start() {
   return true;
 }
 
+void keepFilesInPageStorage() {
+  Backend b = backend();
+  b.fileWritten = kestrel_web_file_written;
+  setBackend(b);
+}
+
 }  // namespace platform::web

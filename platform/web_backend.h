@@ -9,5 +9,9 @@ namespace platform::web {
 
 // Installs the browser as the machine's back end, in real time.
 bool start();
+// The back end installed now (headless, for a script played in the page)
+// tells the page when the game has replaced a file, as the browser's does:
+// the page keeps the score table in the browser's storage.
+void keepFilesInPageStorage();
 
 }  // namespace platform::web

@@ -9,6 +9,9 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
+  // The score table lives in the browser's storage, but for a headless run,
+  // which starts from none unless asked (&storage).
+  const keepScores = !headless || params.has('storage');
   const scoreDirectory = '/home/web_user/.local/share/kestrel';
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
@@ -280,7 +283,7 @@
 
   // ---- Files: the score table lives in the browser's storage.
   function saveFiles() {
-    if (headless) return;
+    if (!keepScores) return;
     Module.FS.syncfs(false, (error) => {
       if (error) console.warn('the score table could not be saved:', error);
       else page.filesSaved++;
@@ -306,6 +309,13 @@
     const message = status === 0 ? '' : '\n\n' + page.output.slice(-6).join('\n');
     showStatus('Game over \u2014 reload to play again' + message);
   }
+
+  // The end of the program unwinds the game's stack as an exception; when the
+  // game ends while it runs on after a file system wait (a headless run whose
+  // score table went to storage), nothing of ours is below it to catch that.
+  window.addEventListener('error', (event) => {
+    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+  });
 
   const args = ['--data', '/data'];
   if (headless) args.push('--headless', '--script', '/script.txt', '--dump-state', '/dump.json');
@@ -334,8 +344,8 @@
               Module.removeRunDependency('script');
             })
             .catch((error) => showStatus('The script could not be loaded: ' + error.message));
-          return;
         }
+        if (!keepScores) return;
         // Loaded before the game starts; the game writes here since its own
         // data directory is read-only (see onRuntimeInitialized).
         FS.mkdirTree(scoreDirectory);
@@ -348,7 +358,7 @@
       },
     ],
     onRuntimeInitialized: () => {
-      if (!headless) Module.FS.chmod('/data/pak', 0o555);
+      if (keepScores) Module.FS.chmod('/data/pak', 0o555);
       canvas.focus();
     },
     onExit: ended,

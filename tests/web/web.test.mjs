@@ -10,7 +10,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -51,6 +51,7 @@ function playNative(script, { scores, cutShort } = {}) {
     stdout: run.stdout,
     stderr: run.stderr,
     dump: readFileSync(join(dir, 'dump.json'), 'utf8'),
+    scores: existsSync(join(dir, 'pak', 'scores.dat')) ? readFileSync(join(dir, 'pak', 'scores.dat')) : null,
     screens: {},
   };
   for (const name of readdirSync(dir).filter((n) => n.endsWith('.png'))) {
@@ -72,16 +73,6 @@ const tourScript =
   'key kp5\nwait 20\nsettle\nscreenshot course.png\n' +
   'break\nwait 20\nsettle\nscreenshot scores.png\n' +
   'key space\nwait 20\nsettle\nscreenshot again.png\nbreak\nwait 20\nsettle\n';
-
-// A table of 220 bytes: ten names of 18 bytes, then ten golds (little-endian).
-function scoreTable(entries) {
-  const bytes = Buffer.alloc(220);
-  entries.forEach(([name, gold], i) => {
-    bytes.write(name, i * 18, 'latin1');
-    bytes.writeInt32LE(gold, 180 + i * 4);
-  });
-  return bytes;
-}
 
 // ---- The page.
 let server, browser, base;
@@ -146,13 +137,17 @@ const press = async (page, key, count = 1) => {
   }
 };
 
-let nativeTour = null;
+const wonScript = readFileSync(join(root, 'tests/e2e/won.txt'), 'utf8');
+let nativeWon = null, nativeTour = null;
 function nativeScreens() {
-  nativeTour ??= playNative(tourScript, { scores: scoreTable([['Grace O\'Malley', 80000], ['Anne Bonny', 61234]]) });
+  nativeWon ??= playNative(wonScript);
+  nativeTour ??= playNative(tourScript, { scores: nativeWon.scores });
   return nativeTour;
 }
 test('the native game gives the screens the page is checked against', () => {
   const native = nativeScreens();
+  assert.equal(nativeWon.status, 0, nativeWon.stderr);
+  assert.ok(nativeWon.scores, 'the won voyage wrote the score table');
   assert.equal(native.status, 0, native.stderr);
   for (const name of ['logo', 'booklet', 'davey', 'title', 'chart', 'course', 'scores', 'again']) {
     assert.ok(native.screens[name], `native screenshot ${name}`);
@@ -163,18 +158,22 @@ test('the page plays from the device menu to the end of the program as the nativ
   const native = nativeScreens();
   const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
   try {
-    // The score table a voyage before this one left in the browser's storage:
-    // put there, and saved, the way the game's own write is.
-    let page = await openPage(context);
-    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
-    await page.evaluate(({ file, bytes }) => {
-      window.Module.FS.writeFile(file, new Uint8Array(bytes));
-      window.Module.kestrel.saveFiles();
-    }, { file: scoreFile, bytes: [...scoreTable([['Grace O\'Malley', 80000], ['Anne Bonny', 61234]])] });
+    // A voyage won before: played in the page from its script, the score
+    // table the game writes kept in the browser's storage.
+    await context.route('**/scripts/won.txt', (route) => route.fulfill({ body: wonScript, contentType: 'text/plain' }));
+    let page = await openPage(context, '?headless&storage&script=scripts/won.txt');
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), 0);
     await page.waitForFunction(() => window.kestrelPage.filesSaved > 0);
+    const stored = await page.evaluate((file) => [...window.Module.FS.readFile(file)], scoreFile);
+    assert.deepEqual(Buffer.from(stored), nativeWon.scores, 'the page wrote the native game\'s score table');
+    // That run ends inside a file system wait, whose end emscripten throws
+    // with nothing of ours below it; the page proper must stay without errors.
+    assert.deepEqual(page.errors.filter((e) => e !== 'ExitStatus'), []);
+    page.errors.length = 0;
 
     // A new page load: the table must come back from storage before the game starts.
-    await page.reload();
+    await page.goto(base);
     await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
     const firstFrameMs = await page.evaluate(() => window.kestrelPage.firstFrameMs);
     console.log(`# figure: time from load to the first frame: ${firstFrameMs.toFixed(0)} ms`);
