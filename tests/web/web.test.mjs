@@ -222,6 +222,41 @@ test('the page plays from the device menu to the end of the program as the nativ
   }
 });
 
+test('the mouse, captured by a click on the picture, moves the pointer and presses', async () => {
+  const native = playNative('type 3\nkey enter\nsettle\nscreenshot booklet.png\nkey space\nsettle\nscreenshot spaced.png\n' +
+    'mouse 60 0\nsettle\nscreenshot moved.png\nbutton down\nbutton up\nwait 20\nsettle\nscreenshot pressed.png\n');
+  assert.equal(native.status, 0, native.stderr);
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.keyboard.type('3');
+    await press(page, 'Enter');
+    await untilScreen(page, native.screens.booklet, 'the booklet question, the mouse chosen');
+    await press(page, 'Space');
+    await untilScreen(page, native.screens.spaced, 'the booklet question after a key');
+    const box = await page.locator('#screen').boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();  // captures the mouse: no press in the game
+    await page.mouse.up();
+    await page.waitForFunction(() => document.pointerLockElement === document.getElementById('screen'));
+    await page.waitForTimeout(500);
+    await untilScreen(page, native.screens.spaced, 'the capturing click pressed nothing', 1000);
+    await page.mouse.move(x + 60, y);
+    await untilScreen(page, native.screens.moved, 'the pointer moved by 60 counts');
+    await page.mouse.down();
+    await page.waitForTimeout(150);
+    await page.mouse.up();
+    await untilScreen(page, native.screens.pressed, 'the press');
+    // Leaving the page gives the mouse back (Esc does too, the browser's own way).
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.waitForFunction(() => document.pointerLockElement === null, null, { timeout: 5000 });
+  } finally {
+    await context.close();
+  }
+});
+
 test('a gamepad is the joystick: its stick moves the pointer, its button presses', async () => {
   const native = playNative('type 2\nkey enter\nkey y\nkey enter\nkey space\nsettle\nscreenshot booklet.png\n' +
     'stick 1 0\nwait 3\nstick 0 0\nsettle\nfire down\nwait 1\nfire up\nwait 20\nsettle\n' +
