@@ -176,7 +176,7 @@ test('the page plays from the device menu to the end of the program as the nativ
     await page.goto(base);
     await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
     const firstFrameMs = await page.evaluate(() => window.kestrelPage.firstFrameMs);
-    console.log(`# figure: time from load to the first frame: ${firstFrameMs.toFixed(0)} ms`);
+    console.log(`figure: time from load to the first frame: ${firstFrameMs.toFixed(0)} ms`);
 
     // The canvas keeps 4:3 at a whole scale of 320 x 240.
     const box = await page.locator('#screen').boundingBox();
@@ -215,7 +215,7 @@ test('the page plays from the device menu to the end of the program as the nativ
     assert.ok(ending.soundRunning, 'the sound started');
     assert.ok(ending.samplesQueued > 48000, `the game rendered sound (${ending.samplesQueued} samples)`);
     assert.ok(ending.samplesPlayed > 0, 'the audio callback played it');
-    console.log(`# figure: sound rendered ${ending.samplesQueued} samples, played ${ending.samplesPlayed}`);
+    console.log(`figure: sound rendered ${ending.samplesQueued} samples, played ${ending.samplesPlayed}`);
     assert.deepEqual(page.errors, []);
   } finally {
     await context.close();
@@ -362,8 +362,8 @@ test('figures: the size of the page, gzip-compressed', () => {
   for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css']) {
     const size = gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
     total += size;
-    console.log(`# figure: ${name}: ${(size / 1024).toFixed(1)} KiB gzip-compressed`);
+    console.log(`figure: ${name}: ${(size / 1024).toFixed(1)} KiB gzip-compressed`);
   }
-  console.log(`# figure: the whole page: ${(total / 1024).toFixed(1)} KiB gzip-compressed`);
+  console.log(`figure: the whole page: ${(total / 1024).toFixed(1)} KiB gzip-compressed`);
   assert.ok(total > 0);
 });
