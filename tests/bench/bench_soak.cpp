@@ -105,6 +105,12 @@ SoakArgs parseSoakArgs(int argc, char** argv) {
   return args;
 }
 
+std::string formatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
 long residentKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
@@ -299,14 +305,18 @@ int main(int argc, char** argv) {
       endedByGame += watch.endedByGame;
     } else {
       writeScriptFile();
-      std::fprintf(stderr, "%s: voyage %d, seed %llu, at game time %.1f s, after %llu of %zu commands: %s\n",
+      size_t inputs = 0;
+      for (const std::string& command : current.commands) inputs += soak::isInputCommand(command);
+      std::string what = ending == Ending::hung
+                             ? "no input taken for " + formatSeconds(args.hangSeconds) + " s of game time"
+                             : "the program ended with status " + std::to_string(status);
+      std::fprintf(stderr, "%s: voyage %d, seed %llu, at game time %.1f s, after %llu of %zu inputs: %s\n",
                    ending == Ending::hung ? "hang" : "failure", i, (unsigned long long)current.seed,
                    double(platform::elapsedClocks()) / platform::kPitHz, (unsigned long long)watch.commandsTaken,
-                   current.commands.size(),
-                   ending == Ending::hung ? "no input taken for the hang limit"
-                                          : ("the program ended with status " + std::to_string(status)).c_str());
+                   inputs, what.c_str());
       std::fprintf(stderr, "  last commands taken:\n%s%s", lastCommands(watch.commandsTaken, 12).c_str(),
                    current.reproduce.c_str());
+      std::fflush(stderr);
       ++(ending == Ending::hung ? hangs : failures);
     }
     if (args.verbose) {
