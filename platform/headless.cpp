@@ -30,6 +30,7 @@ namespace {
 constexpr uint64_t kSettleGiveUpClocks = uint64_t(kPitHz) * 3600;
 // The longest `wait`: about fifteen hours of clock ticks, far from any overflow.
 constexpr long long kMaxWaitTicks = 1000000;
+constexpr long long kMaxKeyRepeat = 1000;
 constexpr int kSampleRate = 48000;
 // Marks a queued line as one typed character, taken literally (even '#').
 constexpr char kTypedKey = '\x01';
@@ -272,6 +273,20 @@ void runScript(bool waiting) {
     }
     script.blockedSince = 0;
     script.lines.pop_front();
+    if (command == "key" && line[0] != kTypedKey) {
+      // "key NAME COUNT" is COUNT presses in a row, each its own input, so
+      // a pointer walked across the screen takes one line.
+      std::vector<std::string> w = words(rest);
+      if (w.size() == 2) {
+        long long count = 0;
+        if (!parseInteger(w[1], 1, kMaxKeyRepeat, &count))
+          scriptError(lineNumber, "key needs a count of presses from 1 to " + std::to_string(kMaxKeyRepeat) +
+                                      ": \"" + rest + "\"");
+        for (long long i = 0; i < count; ++i)
+          script.lines.push_front(ScriptLine{lineNumber, std::string(1, kTypedKey) + w[0]});
+        continue;
+      }
+    }
     if (command == "type") {
       // One key per character, each delivered as its own input.
       for (auto it = rest.rbegin(); it != rest.rend(); ++it) {

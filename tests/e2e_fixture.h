@@ -95,6 +95,21 @@ inline std::string squeezed(const std::string& text) {
   return out;
 }
 
+// The squeezed text without the words that are no text (frame pieces read as
+// '?'), so a message that wraps between a dialog's side bars compares whole.
+inline std::string words(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    if (word.find_first_not_of("?#") != std::string::npos) out += (out.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return out;
+}
+
 // A number field of the dumped JSON object (the last one when there are several).
 inline long long field(const std::string& json, const std::string& name, size_t from = 0) {
   size_t at = json.find("\"" + name + "\": ", from);

@@ -12,7 +12,7 @@ namespace e2etest {
 namespace {
 
 // The scripts of tests/e2e by name; each needs its recording.
-const char* const kRecordedVoyages[] = {"voyage", "kidnapper", "break", "finalbattle", "shiplost"};
+const char* const kRecordedVoyages[] = {"voyage", "kidnapper", "break", "won", "finalbattle", "shiplost"};
 
 // The state dumped last (a script's own dumps come before it in one array).
 std::string lastDump(const std::string& json) {

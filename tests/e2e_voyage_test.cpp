@@ -1,10 +1,21 @@
 // Whole voyages played by the real program from its device menu to its end,
 // with scripts from tests/e2e: checked by the exit status, the state the
 // program dumps at its end and the text its screenshots show.
+//
+// The scripts move the pointer with the keypad only, and first into a corner
+// of the screen's clip, so they depend on the game's regions and pointer
+// steps, not on where a picture puts anything. The seed comes from the clock,
+// which runs in virtual time: the same script always takes the same course.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
 #include "e2e_fixture.h"
 
-namespace e2etest {
 namespace {
+
+using namespace e2etest;
 
 TEST_F(VoyageRunTest, TradingVoyageToTobrukEndsWithTheCrewStarvedAndTheProgramWithZero) {
   programtest::ProgramRun run = play("voyage.txt");
@@ -103,4 +114,3 @@ TEST_F(VoyageRunTest, AnotherVoyageStartsAfreshAndCtrlBreakEndsVoyagesAndTheProg
 }
 
 }  // namespace
-}  // namespace e2etest

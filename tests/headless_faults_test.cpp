@@ -91,6 +91,10 @@ TEST_F(HeadlessFaultsTest, BadArgumentsAreScriptErrorsNamingTheLine) {
       "button sideways",
       "fire",
       "key nosuchkey",
+      "key kp6 0",
+      "key kp6 1001",
+      "key kp6 3x",
+      "key kp6 3 4",
       "frobnicate 3",
   };
   for (const char* line : lines) {

@@ -46,6 +46,24 @@ TEST_F(ScriptTest, KeysArriveOneAtATimeAndTheRunEndsWhenTheScriptIsUsedUp) {
   EXPECT_EQ(litInRow(24 * 8, 319), 0);
 }
 
+TEST_F(ScriptTest, AKeyWithACountIsThatManyPressesEachTakenOnItsOwn) {
+  platform::headless::loadScriptText("key a 3\nkey space\nkey b 1\nkey 7 2\n");
+  platform::setVideoMode(4);
+  std::string taken;
+  bool twoAtOnce = false;
+  while (!platform::quitRequested()) {
+    if (platform::biosKeyWaiting()) {
+      taken += char(platform::biosReadKey() & 0xFF);
+      twoAtOnce = twoAtOnce || platform::biosKeyWaiting();
+      continue;
+    }
+    platform::waitingForInput();
+    platform::pump();
+  }
+  EXPECT_EQ(taken, "aaa b77");
+  EXPECT_FALSE(twoAtOnce);
+}
+
 TEST_F(ScriptTest, TheSameScriptGivesTheSameScreenshotEveryTime) {
   std::string script = "type Kestrel\nwait 5\nkey enter\nsettle\nscreenshot " + (dir / "s.png").string() + "\n";
   platform::headless::loadScriptText(script);
