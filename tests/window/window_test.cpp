@@ -108,17 +108,25 @@ class RealWindowTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("kestrel_window_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // The server picks a free display itself and tells its number.
-    int numberPipe[2];
-    ASSERT_EQ(pipe(numberPipe), 0);
-    server = spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1700x1300x24", "-nolisten",
-                    "tcp"},
-                   {});
-    close(numberPipe[1]);
+    // The server picks a free display itself and tells its number. Two servers
+    // started at the same moment can pick the same one, and the later then
+    // ends without a number: start again.
     std::string number;
-    char c;
-    while (read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
-    close(numberPipe[0]);
+    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
+      int numberPipe[2];
+      ASSERT_EQ(pipe(numberPipe), 0);
+      server = spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1700x1300x24",
+                      "-nolisten", "tcp"},
+                     {});
+      close(numberPipe[1]);
+      char c;
+      while (read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
+      close(numberPipe[0]);
+      if (number.empty()) {
+        waitFor(server, 5);
+        server = 0;
+      }
+    }
     ASSERT_FALSE(number.empty()) << "the X server did not start";
     display = ":" + number;
     ASSERT_TRUE(waitUntil(10, [&] { return (x = XOpenDisplay(display.c_str())) != nullptr; })) << "no X server";
@@ -148,7 +156,21 @@ class RealWindowTest : public ::testing::Test {
     }));
   }
 
+  // The game's windows come and go while the tree is walked (the back end
+  // may make and drop one while it starts): a request about a window already
+  // gone is no failure, so the default handler, which ends the process, is
+  // replaced for the walk.
+  static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
   Window findWindow(Window parent) {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Window found = findWindowBelow(parent);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return found;
+  }
+
+  Window findWindowBelow(Window parent) {
     Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(x, parent, &root, &up, &children, &count)) return 0;
@@ -159,7 +181,7 @@ class RealWindowTest : public ::testing::Test {
         if (std::string(name) == "Kestrel") found = children[i];
         XFree(name);
       }
-      if (!found) found = findWindow(children[i]);
+      if (!found) found = findWindowBelow(children[i]);
     }
     if (children) XFree(children);
     return found;
