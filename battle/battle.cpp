@@ -59,7 +59,7 @@ void showWholePicture(const char* path) {
 // the machine's pace. While the pointer shows, the loop is waiting for the
 // player.
 void paceCycle(uint64_t* cycleDue) {
-  if (pointer.pointerVisible) platform::waitingForInput();
+  if (pointer.pointerVisible) waitingForPlayer();
   platform::pumpUntil(*cycleDue);
   *cycleDue += kBattleCycleClocks;
   // After a long stop (a dialog) the cycles do not race to catch up.
@@ -85,7 +85,7 @@ void openingToneStep(OpeningTones& tones) {
 
 void pointerStep() {
   if (!battleDue(battle.nextPoll) || !pointer.pointerVisible) return;
-  platform::waitingForInput();
+  waitingForPlayer();
   if (pollPointer(1, 0)) buttonPressed();
   platform::dosKeyWaiting();  // lets a Ctrl-Break reach its handler
   battle.nextPoll = battleNow() + 1;

@@ -327,13 +327,19 @@ int16_t takeArrowOffForCue() {
 }
 void putArrowBackAfterCue() { showPointer(pointer.pointerX, pointer.pointerY); }
 
+}  // namespace
+
+void waitingForPlayer() {
+  if (!(pointer.useKeypad && timer.keyReady)) platform::waitingForInput();
+}
+
+namespace {
+
 void waitOneClockTick() {
   uint32_t start = checkedClock();
   while (checkedClock() == start && !quitFlag) {
     platform::dosKeyWaiting();
-    // A key the tick has captured for the keypad is input the game has yet to
-    // read: until it does, it is not waiting for the player.
-    if (!(pointer.useKeypad && timer.keyReady)) platform::waitingForInput();
+    waitingForPlayer();
     platform::pump();
   }
 }

@@ -51,6 +51,9 @@ void restorePointerUnder();
 void drawPointerArrow();
 int16_t pollPointer(int16_t active, int16_t wait);
 uint8_t hitAKey();
+// Tells the machine the game waits for the player, unless a key the tick has
+// captured for the keypad is still unread: that key is input not yet taken.
+void waitingForPlayer();
 void numLockToggle();
 
 // The clip with each edge clamped to where the pointer can be.

@@ -75,9 +75,10 @@ Input input;
 Script script;
 Sound sound;
 
-// Input the game does not read (mouse motion while another device is in use)
-// stays in the machine and does not hold the script up.
-bool inputConsumed() { return inputAllTaken(input.mouseInUse); }
+// Input the game does not read (mouse motion while another device is in use,
+// or while the game waits for a key) stays in the machine and does not hold
+// the script up.
+bool inputConsumed() { return inputAllTaken(input.mouseInUse && !waitingForKeyOnly()); }
 
 void postStick() {
   InputEvent event;

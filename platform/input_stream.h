@@ -54,6 +54,10 @@ void setInputObserver(void (*observer)(const InputEvent& event));
 // left in the devices it reads: no key in the buffer and, while the game uses
 // the mouse, no motion counts or press waiting for it.
 bool inputAllTaken(bool mouseInUse);
+// True inside the pump of a wait for a console key (a "hit a key", a line
+// read): the game reads no pointing device there, so what the mouse driver
+// holds is no input still to be taken (machine.cpp).
+bool waitingForKeyOnly();
 
 // The joystick as the last taken event left it.
 StickInput stickNow();

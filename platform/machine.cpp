@@ -94,6 +94,8 @@ void (*breakHandler)() = nullptr;
 bool breakPending = false;
 bool quitPending = false;
 bool waitingNow = false;
+bool keyWaitNow = false;      // the coming pump waits for a console key
+bool keyWaitPumping = false;  // the pump running now does
 int pumpDepth = 0;  // pumps running now (a pump's own reads of input run none)
 uint64_t keysTaken = 0;  // keys read from the BIOS buffer so far
 bool exiting = false;
@@ -206,6 +208,7 @@ void resetMachine() {
   breakPending = false;
   quitPending = false;
   waitingNow = false;
+  keyWaitNow = keyWaitPumping = false;
   pumpDepth = 0;
   exiting = false;
   resetInput();
@@ -347,6 +350,7 @@ static bool waitForKeyInBuffer() {
   while (keyboard.count == 0) {
     if (quitPending) return false;
     waitingForInput();
+    keyWaitNow = true;
     pump();
   }
   return true;
@@ -455,6 +459,7 @@ uint32_t* biosTickCount() { return &biosTicks; }
 uint64_t elapsedClocks() { return currentBackend.now(); }
 
 void waitingForInput() { waitingNow = true; }
+bool waitingForKeyOnly() { return keyWaitPumping; }
 
 namespace {
 // wakeBy: the latest machine time a sleep of this pump may reach (a loop paced
@@ -477,6 +482,8 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // this pump is no wait for new input.
   bool waiting = waitingNow && keysTaken == keysBefore;
   waitingNow = false;
+  keyWaitPumping = keyWaitNow && waiting;
+  keyWaitNow = false;
   // A read the game marked as its wait for the player (a held button answering
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = timer.handler ? timer.nextDue : now + 65536;

@@ -2,13 +2,19 @@
 // is recorded or played back.
 //
 // The file: the eight bytes "KESTREC\x1a", a version byte, a flags byte (bit 0:
-// a mouse is present), then records, each a tag byte:
+// a mouse is present; bit 1: the direct pointer), then records, each a tag byte:
 //   1 time run: varint delta, varint count (count >= 1): the next count pumps
 //     each see the clock delta PIT clocks later than the one before (the first
 //     run starts from 0; its first value is the clock before the first pump);
 //   2 event: a kind byte and its fields (little-endian), taken at the pump that
 //     follows the clock values before it;
-//   3 end: the program ended; nothing follows.
+//   3 end: the program ended; nothing follows;
+//   4 one clock value: a varint z, the zigzag of its delta less the delta of
+//     the clock value two before it (0 before the first two);
+//   16-255 one clock value as record 4 with z = tag - 16, for z below 240.
+// A window's pumps come at uneven steps, about one a tick with another just
+// after it: each value against the one two back mostly takes one byte.
+// Version 1 files (no records 4 and up, no direct pointer) are read as well.
 // While recording or playing back, the machine sees the clock only as it stood
 // at the end of the last pump, so that the game's course depends on nothing but
 // those values and the events.
@@ -31,8 +37,9 @@ namespace platform::recording {
 namespace {
 
 constexpr char kMagic[8] = {'K', 'E', 'S', 'T', 'R', 'E', 'C', '\x1a'};
-constexpr uint8_t kVersion = 1;
-constexpr uint8_t kTagTime = 1, kTagEvent = 2, kTagEnd = 3;
+constexpr uint8_t kVersion = 2, kFirstVersion = 1;
+constexpr uint8_t kTagTime = 1, kTagEvent = 2, kTagEnd = 3, kTagStep = 4, kTagShortStep = 16;
+constexpr uint8_t kFlagMouse = 1, kFlagDirectPointer = 2;
 // Far beyond any session (about 122,000 years of PIT clocks), far from overflow.
 constexpr uint64_t kMaxClock = uint64_t(1) << 62;
 // After the last recorded clock value, a pump moves the clock on by this much.
@@ -44,6 +51,37 @@ void putVarint(std::vector<uint8_t>& out, uint64_t value) {
     value >>= 7;
   }
   out.push_back(uint8_t(value));
+}
+
+// The deltas of the last two clock values, which a single value is told
+// against.
+struct StepBase {
+  uint64_t before = 0, last = 0;
+  void add(uint64_t delta, uint64_t count) {
+    before = count >= 2 ? delta : last;
+    last = delta;
+  }
+};
+
+uint64_t zigzag(int64_t value) { return (uint64_t(value) << 1) ^ uint64_t(value >> 63); }
+int64_t unzigzag(uint64_t value) { return int64_t(value >> 1) ^ -int64_t(value & 1); }
+
+// A run of clock values, as one value against the base when it is one.
+void putClock(std::vector<uint8_t>& out, uint64_t delta, uint64_t count, StepBase* base) {
+  if (count == 1) {
+    uint64_t z = zigzag(int64_t(delta - base->before));
+    if (z < 256 - kTagShortStep) {
+      out.push_back(uint8_t(kTagShortStep + z));
+    } else {
+      out.push_back(kTagStep);
+      putVarint(out, z);
+    }
+  } else {
+    out.push_back(kTagTime);
+    putVarint(out, delta);
+    putVarint(out, count);
+  }
+  base->add(delta, count);
 }
 
 void put16(std::vector<uint8_t>& out, int16_t value) {
@@ -198,6 +236,7 @@ struct Session {
   bool writeFailed = false;
   uint64_t runDelta = 0, runCount = 0;
   uint64_t lastWritten = 0;
+  StepBase written;
   // Playback.
   Recording recording;
   size_t next = 0;             // the next item to play
@@ -215,9 +254,8 @@ void writeBytes(const std::vector<uint8_t>& bytes) {
 
 void flushRun() {
   if (session.runCount == 0) return;
-  std::vector<uint8_t> out{kTagTime};
-  putVarint(out, session.runDelta);
-  putVarint(out, session.runCount);
+  std::vector<uint8_t> out;
+  putClock(out, session.runDelta, session.runCount, &session.written);
   writeBytes(out);
   session.runCount = 0;
 }
@@ -239,6 +277,10 @@ void recordEvent(const InputEvent& event) {
   std::vector<uint8_t> out;
   putEvent(out, event);
   writeBytes(out);
+}
+
+uint8_t flagsOf(bool mousePresent, bool directPointer) {
+  return uint8_t((mousePresent ? kFlagMouse : 0) | (directPointer ? kFlagDirectPointer : 0));
 }
 
 uint64_t sessionNow() { return session.clock; }
@@ -335,17 +377,22 @@ bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error
     *error = "not a recording";
     return false;
   }
-  if (bytes[8] != kVersion) {
-    *error = "a recording of version " + std::to_string(bytes[8]) + ", not " + std::to_string(kVersion);
+  const uint8_t version = bytes[8];
+  if (version < kFirstVersion || version > kVersion) {
+    *error = "a recording of version " + std::to_string(version) + ", not " + std::to_string(kFirstVersion) +
+             " to " + std::to_string(kVersion);
     return false;
   }
-  if (bytes[9] > 1) {
+  const uint8_t knownFlags = version == 1 ? kFlagMouse : kFlagMouse | kFlagDirectPointer;
+  if (bytes[9] & ~knownFlags) {
     *error = "unknown flags in the header";
     return false;
   }
-  out->mousePresent = bytes[9] & 1;
+  out->mousePresent = bytes[9] & kFlagMouse;
+  out->directPointer = bytes[9] & kFlagDirectPointer;
   Reader in{bytes, 10};
   uint64_t clock = 0;
+  StepBase base;
   for (;;) {
     uint8_t tag;
     if (!in.byte(&tag)) {
@@ -354,10 +401,20 @@ bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error
     }
     if (tag == kTagEnd) break;
     Recording::Item item;
-    if (tag == kTagTime) {
-      if (!in.varint(&item.delta) || !in.varint(&item.count)) {
+    const bool step = version > 1 && (tag == kTagStep || tag >= kTagShortStep);
+    if (tag == kTagTime || step) {
+      uint64_t z = tag >= kTagShortStep ? uint64_t(tag - kTagShortStep) : 0;
+      bool read = tag == kTagTime ? in.varint(&item.delta) && in.varint(&item.count)
+                                  : tag >= kTagShortStep || in.varint(&z);
+      if (!read) {
         *error = in.at >= bytes.size() ? "it ends inside a record (cut short)" : "a damaged clock record";
         return false;
+      }
+      if (step) {
+        // Told against the value two back. One that comes out before it wraps
+        // round to far beyond any session and is refused with those below.
+        item.delta = base.before + uint64_t(unzigzag(z));
+        item.count = 1;
       }
       if (item.count == 0 || (item.delta > 0 && item.count > kMaxClock / item.delta) ||
           clock + item.delta * item.count > kMaxClock) {
@@ -365,6 +422,7 @@ bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error
         return false;
       }
       clock += item.delta * item.count;
+      base.add(item.delta, item.count);
     } else if (tag == kTagEvent) {
       if (out->items.empty()) {
         *error = "an event before the first clock value";
@@ -396,14 +454,13 @@ bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error
 std::vector<uint8_t> serialize(const Recording& recording) {
   std::vector<uint8_t> out(kMagic, kMagic + 8);
   out.push_back(kVersion);
-  out.push_back(recording.mousePresent ? 1 : 0);
+  out.push_back(flagsOf(recording.mousePresent, recording.directPointer));
+  StepBase base;
   for (const Recording::Item& item : recording.items) {
     if (item.isEvent) {
       putEvent(out, item.event);
     } else {
-      out.push_back(kTagTime);
-      putVarint(out, item.delta);
-      putVarint(out, item.count);
+      putClock(out, item.delta, item.count, &base);
     }
   }
   out.push_back(kTagEnd);
@@ -445,10 +502,13 @@ bool startRecording(const std::string& path) {
   session.writeFailed = false;
   session.runCount = 0;
   session.lastWritten = 0;
+  session.written = StepBase{};
   session.mousePresent = backend().mousePresent();
   std::vector<uint8_t> header(kMagic, kMagic + 8);
   header.push_back(kVersion);
-  header.push_back(session.mousePresent ? 1 : 0);
+  // The direct pointer decides where the arrow goes: the playback follows the
+  // recording's choice, whatever its own command line says.
+  header.push_back(flagsOf(session.mousePresent, directMouse()));
   writeBytes(header);
   Backend front{};
   front.pumpEvents = recordingPump;
@@ -463,6 +523,7 @@ bool startRecording(const std::string& path) {
 void startPlayback(bool paced) {
   session.paced = paced;
   session.mousePresent = session.recording.mousePresent;
+  setDirectMouse(session.recording.directPointer);
   session.next = 0;
   session.leftInRun = 0;
   session.clock = 0;

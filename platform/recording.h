@@ -15,6 +15,7 @@ namespace platform::recording {
 // What a recording holds, as read from a file.
 struct Recording {
   bool mousePresent = true;
+  bool directPointer = false;  // the arrow followed the host mouse directly
   // In order: time runs (each pump's clock advances by delta, count times) and
   // the events taken at the pump after the run before them.
   struct Item {

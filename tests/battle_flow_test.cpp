@@ -22,6 +22,32 @@ TEST_F(BattleFlowTest, APassageNeverEndsByItselfOnlyByTheExitButton) {
   EXPECT_EQ(timer.battleTicking, 0);
 }
 
+// A script types the keypad as fast as the game takes it: a key the tick has
+// captured stays unread until the next poll, and no key may come in over it.
+TEST_F(BattleFlowTest, KeypadKeysInARowEachReachTheBattleAfterAClick) {
+  pointer.useMouse = 0;
+  pointer.useKeypad = 1;
+  platform::setMouseInUse(false);
+  voyage.shot = 45;
+  // From (40, 176): the load button at (34, 176), then gun numbers on line 188,
+  // one or two steps of 3 columns right between the presses.
+  std::string script = "key kp4\nkey kp4\nkey kp5\nkey kp2\nkey kp2\n";
+  const int stepsBefore[] = {0, 1, 1, 2, 1, 2, 1, 1, 2, 1};  // guns 6 7 8 9 10 11 12 13 14 15
+  for (int steps : stepsBefore) {
+    for (int i = 0; i < steps; ++i) script += "key kp6\n";
+    script += "key kp5\n";
+  }
+  int marked = -1;
+  probes()["count"] = [&] {
+    marked = 0;
+    for (int g = 1; g <= 15; ++g) marked += voyage.gunState[g] == kGunMarked;
+  };
+  play(20, script + "wait 5\nprobe count\n");
+  EXPECT_EQ(marked, 10);
+  EXPECT_EQ(voyage.shot, 35);
+  for (int g = 6; g <= 15; ++g) EXPECT_EQ(voyage.gunState[g], kGunMarked) << "gun " << g;
+}
+
 TEST_F(BattleFlowTest, AQuitRaisedBeforehandRunsTheSetUpOneCycleAndTheEnd) {
   quitFlag = 1;
   uint64_t cyclesBefore = battleCycles;

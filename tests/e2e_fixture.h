@@ -1,6 +1,12 @@
-// Whole voyages played by the real program from its device menu to its end,
-// with scripts from tests/e2e: the run, the state it dumps and the text its
-// screenshots show, read back against the game's own fonts.
+// Shared by the whole-voyage tests: the real program run headless on a script
+// of tests/e2e (or a recording) in a scratch directory with a data directory
+// of its own, and what they read back: the state it dumps, the text its
+// screenshots show, how much two screenshots differ.
+//
+// The scripts move the pointer with the keypad only, and first into a corner
+// of the screen's clip, so they depend on the game's regions and pointer
+// steps, not on where a picture puts anything. The seed comes from the clock,
+// which runs in virtual time: the same script always takes the same course.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +14,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "file_helpers.h"
 #include "platform/bios_font.h"
 #include "png_read.h"
 #include "program_runner.h"
@@ -21,18 +26,14 @@
 namespace e2etest {
 
 namespace fs = std::filesystem;
-
-inline std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using filetest::readFile;
 
 // A cell's pixels with each colour replaced by the order of its first
 // appearance: a glyph drawn in any colours on any background gives the same
 // pattern as the glyph itself.
 using Pattern = std::string;
 template <typename ValueAt>
-Pattern patternOf(ValueAt valueAt) {
+inline Pattern patternOf(ValueAt valueAt) {
   std::vector<uint32_t> seen;
   Pattern out;
   for (int y = 0; y < 8; ++y) {
@@ -128,19 +129,30 @@ class VoyageRunTest : public ::testing::Test {
   fs::path scripts = fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e";
   void SetUp() override {
     fs::remove_all(dir);
-    // A data directory of its own: the score table the runs write stays here.
+    freshData();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A data directory of its own, as built: the score table a run writes stays
+  // here, and the next run can start from none again.
+  void freshData() {
+    fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
     fs::copy(programtest::kestrelExecutable().parent_path() / "pak", dir / "data" / "pak",
              fs::copy_options::recursive);
     fs::remove(dir / "data" / "pak" / "scores.dat");
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  programtest::ProgramRun play(const std::string& script) {
+  // The program headless in the scratch directory (where the screenshots go)
+  // with these options too, its state dumped to out.json.
+  programtest::ProgramRun runHeadless(const std::string& options) {
     using programtest::shellQuoted;
-    return programtest::runKestrel("--headless --data " + shellQuoted((dir / "data").string()) + " --script " +
-                                       shellQuoted((scripts / script).string()) + " --dump-state out.json",
+    return programtest::runKestrel("--headless --data " + shellQuoted((dir / "data").string()) + " " + options +
+                                       " --dump-state out.json",
                                    "cd " + shellQuoted(dir.string()) + " &&", 30);
+  }
+  programtest::ProgramRun play(const std::string& script) {
+    return runHeadless("--script " + programtest::shellQuoted((scripts / script).string()));
   }
   std::string screen(const std::string& name) {
     static const ScreenReader reader(programtest::kestrelExecutable().parent_path() / "pak" / "fastfont.fnt");
@@ -153,6 +165,7 @@ class VoyageRunTest : public ::testing::Test {
     return pngtest::readScreenshot((dir / (name + ".png")).string());
   }
   std::string dump() { return readFile(dir / "out.json"); }
+  std::string scoreTable() { return readFile(dir / "data" / "pak" / "scores.dat"); }
 };
 
 inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

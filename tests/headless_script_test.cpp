@@ -92,6 +92,44 @@ TEST_F(ScriptTest, CommandsFromLaterModulesCanBeAdded) {
   EXPECT_EQ(seen, "hello world");
 }
 
+// With the mouse chosen, the script goes on only once the game has read the
+// motion and presses it gave, so that a press lands where the motion put the
+// pointer. A wait for a console key reads no mouse, though: counts left in the
+// driver there must not hold the next key back (a random player's mouse
+// motion before a "Hit a key" froze the run), and they stay for later.
+TEST_F(ScriptTest, AWaitForAConsoleKeyTakesTheNextKeyWhateverTheMouseHolds) {
+  platform::setVideoMode(4);  // the console echoes into the screen, not onto the terminal
+  platform::setMouseInUse(true);
+  platform::headless::loadScriptText("mouse 7 3\nbutton down\nkey a\nmouse 5 0\ntype bc\nkey enter\n");
+  EXPECT_EQ(platform::dosReadKey(), 'a');
+  char line[8] = {};
+  platform::consoleReadLine(line, sizeof line);
+  EXPECT_STREQ(line, "bc");
+  int16_t dx = 0, dy = 0;
+  platform::mouseMotion(&dx, &dy);
+  EXPECT_EQ(dx, 12);
+  EXPECT_EQ(dy, 3);
+  EXPECT_EQ(platform::mouseButtons() & 1, 1);
+}
+
+TEST_F(ScriptTest, AWaitThatIsNoKeyWaitHoldsTheNextInputUntilTheGameReadsTheMouse) {
+  platform::setMouseInUse(true);
+  platform::headless::loadScriptText("mouse 7 3\nkey a\n");
+  for (int i = 0; i < 1000; ++i) {
+    platform::waitingForInput();
+    platform::pump();
+  }
+  EXPECT_FALSE(platform::biosKeyWaiting());
+  int16_t dx = 0, dy = 0;
+  platform::mouseMotion(&dx, &dy);
+  EXPECT_EQ(dx, 7);
+  for (int i = 0; i < 3 && !platform::biosKeyWaiting(); ++i) {
+    platform::waitingForInput();
+    platform::pump();
+  }
+  EXPECT_TRUE(platform::biosKeyWaiting());
+}
+
 }  // namespace
 
 namespace {

@@ -43,6 +43,7 @@ Recording::Item eventItem(const InputEvent& event) {
 Recording everyKind() {
   Recording r;
   r.mousePresent = false;
+  r.directPointer = true;
   r.items.push_back(clockRun(0, 1));
   InputEvent e;
   e.kind = InputEvent::key, e.scanCode = 0x1C, e.character = 13;
@@ -58,6 +59,7 @@ Recording everyKind() {
   e = InputEvent{}, e.kind = InputEvent::mouseButton, e.down = true;
   r.items.push_back(eventItem(e));
   r.items.push_back(clockRun(uint64_t(1) << 40, 2));
+  r.items.push_back(clockRun(5, 1));  // far below the one two back
   e = InputEvent{}, e.kind = InputEvent::stick, e.connected = true, e.down = true, e.x = -1, e.y = 0.3f;
   r.items.push_back(eventItem(e));
   e = InputEvent{}, e.kind = InputEvent::mousePlace, e.x = 319.5f, e.y = 0.25f;
@@ -80,6 +82,7 @@ TEST(RecordingFileTest, EveryKindOfEventAndClockRunComesBackAsItWasWritten) {
   std::string error;
   ASSERT_TRUE(platform::recording::parse(platform::recording::serialize(written), &read, &error)) << error;
   EXPECT_EQ(read.mousePresent, false);
+  EXPECT_EQ(read.directPointer, true);
   ASSERT_EQ(read.items.size(), written.items.size());
   for (size_t i = 0; i < read.items.size(); ++i) {
     SCOPED_TRACE(i);
@@ -136,8 +139,16 @@ TEST(RecordingFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
       {"empty", {}, "not a recording"},
       {"a picture", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}, "not a recording"},
       {"a script", std::vector<uint8_t>({'k', 'e', 'y', ' ', 'a', '\n', 'w', 'a', 'i', 't', ' ', '1'}), "not a recording"},
-      {"a later version", changed(8, {2}), "version 2"},
+      {"a later version", changed(8, {3}), "version 3"},
+      {"version 0", changed(8, {0}), "version 0"},
       {"unknown flags", changed(9, {0x80}), "flags"},
+      {"a direct pointer in version 1", changed(8, {1, 2}), "flags"},
+      {"one clock value in version 1", changed(8, {1, 0}), "unknown record"},
+      {"one clock value before zero", header({1, 0, 1, 17, 3}), "clock record"},
+      {"one clock value long before zero", header({1, 0, 1, 4, 0xFF, 0x01, 3}), "clock record"},
+      // After two values 2^61 clocks apart, a third as far takes the clock past any session.
+      {"one clock value past any session", header({1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x20, 2, 16, 3}),
+       "clock record"},
       {"an unknown record", header({1, 0, 1, 9}), "unknown record"},
       {"an event first", header({2, InputEvent::quit, 1, 0, 1, 3}), "before the first clock"},
       {"no clock at all", header({3}), "no clock"},
@@ -162,6 +173,42 @@ TEST(RecordingFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
     std::string error;
     EXPECT_FALSE(platform::recording::parse(c.bytes, &read, &error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(RecordingFileTest, AVersionOneFileIsReadAsItWasMeant) {
+  const std::vector<uint8_t> bytes = {'K', 'E', 'S', 'T', 'R', 'E', 'C', 0x1A, 1, 1,
+                                      1, 0xA9, 0x09, 3,  // 1193 clocks, three times
+                                      2, InputEvent::quit, 1, 7, 1, 3};
+  Recording read;
+  std::string error;
+  ASSERT_TRUE(platform::recording::parse(bytes, &read, &error)) << error;
+  EXPECT_TRUE(read.mousePresent);
+  EXPECT_FALSE(read.directPointer);
+  ASSERT_EQ(read.items.size(), 3u);
+  EXPECT_EQ(read.items[0].delta, 1193u);
+  EXPECT_EQ(read.items[0].count, 3u);
+  EXPECT_EQ(read.items[1].event.kind, InputEvent::quit);
+  EXPECT_EQ(read.items[2].delta, 7u);
+  EXPECT_EQ(read.items[2].count, 1u);
+}
+
+// A window's pumps: about one a tick, each with another soon after it, both
+// a little uneven. Each such value takes one byte, where a run of one took five.
+TEST(RecordingFileTest, UnevenPumpsOfAWindowTakeAByteEach) {
+  Recording r;
+  const int values = 2000;
+  for (int i = 0; i < values; ++i)
+    r.items.push_back(clockRun(i % 2 == 0 ? 32760 + uint64_t(i * 7 % 17) : 40 + uint64_t(i * 5 % 13), 1));
+  std::vector<uint8_t> bytes = platform::recording::serialize(r);
+  EXPECT_LE(bytes.size(), size_t(10 + values + 8 + 1));  // the header, the first two values take more, the end
+  Recording read;
+  std::string error;
+  ASSERT_TRUE(platform::recording::parse(bytes, &read, &error)) << error;
+  ASSERT_EQ(read.items.size(), r.items.size());
+  for (size_t i = 0; i < read.items.size(); ++i) {
+    ASSERT_EQ(read.items[i].delta, r.items[i].delta) << i;
+    ASSERT_EQ(read.items[i].count, 1u) << i;
   }
 }
 
@@ -257,6 +304,48 @@ TEST_F(RecordingMachineTest, TheDevicesOfThePlayerDoNotReachAPlayback) {
   platform::recording::startPlayback(false);
   EXPECT_TRUE(run() == recordedScreen);
   EXPECT_EQ(breaks, recordedBreaks);
+}
+
+// Where the host mouse stands on the picture, as the game last saw it through
+// the direct pointer (-1: never), until the run ends.
+int16_t directPlaceSeen() {
+  int16_t seenX = -1;
+  try {
+    while (!platform::quitRequested()) {
+      int16_t x = 0, y = 0;
+      if (platform::mousePlace(&x, &y)) seenX = x;
+      platform::waitingForInput();
+      platform::pump();
+    }
+    platform::exitProgram(0);
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  return seenX;
+}
+
+TEST_F(RecordingMachineTest, ARecordingWithTheDirectPointerPlaysBackWithItUnasked) {
+  for (bool direct : {true, false}) {
+    SCOPED_TRACE(direct);
+    std::string path = (dir / "place.rec").string();
+    platform::headless::startForTests();
+    platform::setDirectMouse(direct);
+    ASSERT_TRUE(platform::recording::startRecording(path));
+    InputEvent place;
+    place.kind = InputEvent::mousePlace, place.x = 100, place.y = 50;
+    platform::postInput(place);
+    platform::headless::loadScriptText("wait 3\n");
+    EXPECT_EQ(directPlaceSeen(), direct ? 100 : -1);
+
+    // Played back with the other choice on the command line.
+    platform::headless::startForTests();
+    platform::setDirectMouse(!direct);
+    ASSERT_TRUE(platform::recording::loadPlayback(path));
+    platform::recording::startPlayback(false);
+    EXPECT_EQ(platform::directMouse(), direct);
+    EXPECT_EQ(directPlaceSeen(), direct ? 100 : -1);
+  }
+  platform::setDirectMouse(false);
 }
 
 // ---------------------------------------------------------------------------

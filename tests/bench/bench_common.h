@@ -20,12 +20,17 @@ struct BenchArgs {
   double seconds = 20;
 };
 
-inline BenchArgs parseBenchArgs(int argc, char** argv) {
-  BenchArgs args;
+// Where the build puts the benchmark, and pak/ beside it.
+inline std::string executableDirectory(const char* argv0) {
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) exe = argv[0];
-  args.data = exe.parent_path().string();
+  if (error) exe = argv0;
+  return exe.parent_path().string();
+}
+
+inline BenchArgs parseBenchArgs(int argc, char** argv) {
+  BenchArgs args;
+  args.data = executableDirectory(argv[0]);
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--data") && i + 1 < argc) {
       args.data = argv[++i];

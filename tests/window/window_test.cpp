@@ -156,7 +156,21 @@ class RealWindowTest : public ::testing::Test {
     }));
   }
 
+  // The game's windows come and go while the tree is walked (the back end
+  // may make and drop one while it starts): a request about a window already
+  // gone is no failure, so the default handler, which ends the process, is
+  // replaced for the walk.
+  static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
   Window findWindow(Window parent) {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    Window found = findWindowBelow(parent);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return found;
+  }
+
+  Window findWindowBelow(Window parent) {
     Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(x, parent, &root, &up, &children, &count)) return 0;
@@ -167,7 +181,7 @@ class RealWindowTest : public ::testing::Test {
         if (std::string(name) == "Kestrel") found = children[i];
         XFree(name);
       }
-      if (!found) found = findWindow(children[i]);
+      if (!found) found = findWindowBelow(children[i]);
     }
     if (children) XFree(children);
     return found;
