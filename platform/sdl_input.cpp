@@ -20,11 +20,12 @@ namespace {
 // Keyboard.
 
 // SDL's scan codes are the USB HID usage ids the shared key table is made of.
-static_assert(SDL_SCANCODE_A == hid::a && SDL_SCANCODE_Z == hid::z && SDL_SCANCODE_0 == hid::digit0);
-static_assert(SDL_SCANCODE_RETURN == hid::enter && SDL_SCANCODE_SLASH == hid::slash && SDL_SCANCODE_F12 == hid::f12);
-static_assert(SDL_SCANCODE_PAUSE == hid::pause && SDL_SCANCODE_UP == hid::up && SDL_SCANCODE_NUMLOCKCLEAR == hid::numLock);
-static_assert(SDL_SCANCODE_KP_1 == hid::kp1 && SDL_SCANCODE_KP_PERIOD == hid::kpPeriod &&
-              SDL_SCANCODE_NONUSBACKSLASH == hid::nonUsBackslash);
+static_assert(int(SDL_SCANCODE_A) == hid::a && int(SDL_SCANCODE_Z) == hid::z);
+static_assert(int(SDL_SCANCODE_0) == hid::digit0 && int(SDL_SCANCODE_RETURN) == hid::enter);
+static_assert(int(SDL_SCANCODE_SLASH) == hid::slash && int(SDL_SCANCODE_F12) == hid::f12);
+static_assert(int(SDL_SCANCODE_PAUSE) == hid::pause && int(SDL_SCANCODE_UP) == hid::up);
+static_assert(int(SDL_SCANCODE_NUMLOCKCLEAR) == hid::numLock && int(SDL_SCANCODE_KP_1) == hid::kp1);
+static_assert(int(SDL_SCANCODE_KP_PERIOD) == hid::kpPeriod && int(SDL_SCANCODE_NONUSBACKSLASH) == hid::nonUsBackslash);
 
 struct KeyboardState {
   uint8_t textScan = 0;     // the key whose character the next text event brings
