@@ -49,7 +49,6 @@ enum RecordKind : int32_t {
   mouseButton = 3,  // down
   focus = 4,        // focused
   stick = 5,        // connected | fire << 1, x and y in 1/32767
-  quit = 6,
 };
 
 struct Video {
@@ -156,9 +155,6 @@ void takeRecord(const int32_t* r) {
       postInput(event);
       break;
     }
-    case quit:
-      requestQuit();
-      break;
     default:
       break;
   }

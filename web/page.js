@@ -71,7 +71,7 @@
   }
 
   // ---- Input for the pump: records of four numbers (see platform/web_backend.cpp).
-  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, quit: 6 };
+  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5 };
   const queue = [];
   let wakeGame = null;
   function post(kind, a = 0, b = 0, c = 0) {
