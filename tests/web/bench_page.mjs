@@ -1,8 +1,8 @@
 // How busy the page keeps the browser's main thread while the game waits at
 // the device menu, at a dialog, at the chart and in a passage battle with the
 // enemy in sight: the share of wall time Chromium spent in tasks (its own
-// TaskDuration metric) over a few seconds at each. A benchmark: it prints
-// figures and asserts nothing. Needs build-web/site (./web.sh).
+// TaskDuration metric) over a few seconds at each; and the battle loop's
+// cycles a second. A benchmark: it prints figures and asserts nothing. Needs build-web/site (./web.sh).
 //   node tests/web/bench_page.mjs
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -70,6 +70,10 @@ const deckShare = await page.evaluate(() => {
   return magenta / (data.length / 4);
 });
 if (deckShare < 0.3) console.log('(the battle screen was not reached: its figure is of another screen)');
+const cycles = () => page.evaluate(() => [window.Module._kestrel_battle_cycles(), performance.now()]);
+const [cycles0, t0] = await cycles();
 await measure('passage battle, enemy in sight:', 5000);
+const [cycles1, t1] = await cycles();
+console.log(`${'battle loop:'.padEnd(34)} ${((cycles1 - cycles0) / ((t1 - t0) / 1000)).toFixed(0)} cycles a second (1,000 wanted)`);
 await browser.close();
 server.close();
