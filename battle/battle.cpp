@@ -15,11 +15,11 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
-#include "platform/fatal.h"
-#include "platform/platform.h"
+#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 uint64_t battleCycles = 0;
 

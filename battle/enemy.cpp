@@ -10,8 +10,8 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
-#include "platform/fatal.h"
-#include "platform/platform.h"
+#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "sound/cues.h"
 
 namespace {

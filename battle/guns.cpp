@@ -10,10 +10,10 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
-#include "platform/fatal.h"
-#include "platform/platform.h"
+#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "sound/cues.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace {
 constexpr const char* kSourceName = "battle";

@@ -6,7 +6,7 @@
 #include "battle/state.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace {
 void startNoise(uint16_t lowHz, uint16_t highHz) {

@@ -3,7 +3,7 @@
 
 #include "battle/battle.h"
 #include "core/reset.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 BattleState battle;
 

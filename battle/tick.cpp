@@ -11,10 +11,10 @@
 #include "graphics/picdraw.h"
 #include "graphics/screen.h"
 #include "graphics/sprites.h"
-#include "platform/fatal.h"
-#include "platform/platform.h"
+#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "sound/cues.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace {
 constexpr const char* kSourceName = "battle";

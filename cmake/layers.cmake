@@ -1,29 +1,110 @@
-# One static library per layer, lowest first. Each layer sees the headers of
-# its own folder and of the layers below it, and nothing above: its include
-# directory holds only a link to its own folder, and its links to the layers
-# below are private, so an include that points upward does not build.
-# The native and the browser builds differ only in which machine files they
-# leave out of the platform layer (PLATFORM_EXCLUDE, a regular expression).
-# Sets KESTREL_ALL_LAYERS: every layer, for what reaches into all of them.
-set(KESTREL_LAYERS platform core graphics sound input dialog port battle flow)
+# The rooms of the program, each a folder and one static library, and which
+# rooms each one stands on. A room sees the public headers of the rooms it
+# uses (and of theirs), and nothing else: its public include directory holds
+# a link to each of its public headers only, its own folder is seen by its own
+# sources alone, and a room is linked only by the rooms above it. So an
+# include that points upward, or at another room's private header, does not
+# build. The machine has a second face, its host headers, which only the hosts
+# link (kestrel_machine_host).
+#
+# kestrel_room(FOLDER [USES room...] [SOURCES file...] [PRIVATE_HEADERS h...]
+#              [HOST_HEADERS h...] [LIBRARIES target...])
+#   SOURCES: the room's .cpp files (default: all of its folder);
+#   PRIVATE_HEADERS: headers for the room's own sources only;
+#   HOST_HEADERS: headers for the hosts only (kestrel_<room>_host);
+#   every other header of the folder is public.
+# The targets are kestrel_<folder with / as _>: host/files is kestrel_host_files.
 
-function(kestrel_add_layers root platformExclude)
-  set(includes ${CMAKE_BINARY_DIR}/layers)
-  set(below)
-  foreach(layer ${KESTREL_LAYERS})
-    file(MAKE_DIRECTORY ${includes}/${layer})
-    file(CREATE_LINK ${root}/${layer} ${includes}/${layer}/${layer} SYMBOLIC)
-    file(GLOB sources CONFIGURE_DEPENDS ${root}/${layer}/*.cpp)
-    # The program's entry goes into the executable only.
-    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-    if(layer STREQUAL "platform")
-      list(FILTER sources EXCLUDE REGEX "${platformExclude}")
+function(kestrel_room folder)
+  cmake_parse_arguments(ROOM "" "" "USES;SOURCES;PRIVATE_HEADERS;HOST_HEADERS;LIBRARIES" ${ARGN})
+  string(REPLACE "/" "_" id ${folder})
+  set(source ${KESTREL_ROOT}/${folder})
+  set(base ${CMAKE_BINARY_DIR}/rooms/${id})
+  file(REMOVE_RECURSE ${base})
+  get_filename_component(parent ${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${base}/own/${parent} ${base}/public/${folder} ${base}/host/${folder})
+  file(CREATE_LINK ${source} ${base}/own/${folder} SYMBOLIC)
+  file(GLOB headers RELATIVE ${source} CONFIGURE_DEPENDS ${source}/*.h)
+  foreach(header ${headers})
+    if(header IN_LIST ROOM_PRIVATE_HEADERS)
+      continue()
+    elseif(header IN_LIST ROOM_HOST_HEADERS)
+      file(CREATE_LINK ${source}/${header} ${base}/host/${folder}/${header} SYMBOLIC)
+    else()
+      file(CREATE_LINK ${source}/${header} ${base}/public/${folder}/${header} SYMBOLIC)
     endif()
-    add_library(kestrel_${layer} STATIC ${sources})
-    target_include_directories(kestrel_${layer} PUBLIC ${includes}/${layer})
-    target_compile_options(kestrel_${layer} PRIVATE ${KESTREL_WARNINGS})
-    target_link_libraries(kestrel_${layer} PRIVATE ${below})
-    list(APPEND below kestrel_${layer})
   endforeach()
-  set(KESTREL_ALL_LAYERS ${below} PARENT_SCOPE)
+  if(ROOM_SOURCES)
+    list(TRANSFORM ROOM_SOURCES PREPEND ${source}/)
+  else()
+    file(GLOB ROOM_SOURCES CONFIGURE_DEPENDS ${source}/*.cpp)
+  endif()
+  set(uses ${ROOM_USES})
+  list(TRANSFORM uses REPLACE "/" "_")
+  list(TRANSFORM uses PREPEND kestrel_)
+  add_library(kestrel_${id} STATIC ${ROOM_SOURCES})
+  target_include_directories(kestrel_${id} PRIVATE ${base}/own PUBLIC ${base}/public)
+  target_compile_options(kestrel_${id} PRIVATE ${KESTREL_WARNINGS})
+  target_link_libraries(kestrel_${id} PUBLIC ${uses} ${ROOM_LIBRARIES})
+  if(ROOM_HOST_HEADERS)
+    add_library(kestrel_${id}_host INTERFACE)
+    target_include_directories(kestrel_${id}_host INTERFACE ${base}/host)
+    target_link_libraries(kestrel_${id}_host INTERFACE kestrel_${id})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KESTREL_ROOMS ${folder})
+endfunction()
+
+# Every room of the game and of the machine, and the hosts a build chooses:
+# HOST is sdl (the desktop), web (the browser) or none (headless only). The
+# PNG writer is libpng's natively and a small one of our own in the browser.
+# Defines kestrel_everything: all rooms but the chosen host and the start,
+# with every header in reach, for the tests, tools and benchmarks.
+function(kestrel_add_rooms root host)
+  set(KESTREL_ROOT ${root})
+  if(EMSCRIPTEN)
+    set(png png_stored.cpp)
+  else()
+    set(png png.cpp)
+    set(png_library PkgConfig::PNG)
+  endif()
+
+  # The host's file system and the machine.
+  kestrel_room(host/files USES machine SOURCES user_files.cpp ${png} LIBRARIES ${png_library})
+  kestrel_room(machine USES host/files)
+  kestrel_room(audio USES machine)
+
+  # The game, lowest first.
+  kestrel_room(core)
+  kestrel_room(graphics USES core machine)
+  kestrel_room(clock USES core machine sound)
+  kestrel_room(sound USES core machine clock)
+  kestrel_room(input USES core graphics clock sound)
+  kestrel_room(dialog USES core graphics input sound clock)
+  kestrel_room(port USES dialog)
+  kestrel_room(battle USES dialog)
+  kestrel_room(world USES battle port app)
+  kestrel_room(app USES world port battle SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
+
+  # The hosts that drive the machine.
+  kestrel_room(host/headless USES machine audio)
+  kestrel_room(host/recording USES machine)
+  set(start_uses host/headless host/recording)
+  if(host STREQUAL "sdl")
+    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+    kestrel_room(host/sdl USES machine audio host/files LIBRARIES PkgConfig::SDL2)
+    list(APPEND start_uses host/sdl)
+  elseif(host STREQUAL "web")
+    kestrel_room(host/web USES machine audio)
+    list(APPEND start_uses host/web)
+  endif()
+  kestrel_room(host/start USES ${start_uses})
+  if(host STREQUAL "sdl")
+    target_compile_definitions(kestrel_host_start PRIVATE KESTREL_HAVE_SDL=1)
+  elseif(host STREQUAL "web")
+    target_compile_definitions(kestrel_host_start PRIVATE KESTREL_HAVE_WEB=1)
+  endif()
+
+  add_library(kestrel_everything INTERFACE)
+  target_include_directories(kestrel_everything INTERFACE ${root})
+  target_link_libraries(kestrel_everything INTERFACE kestrel_app kestrel_host_headless kestrel_host_recording)
 endfunction()

@@ -12,9 +12,9 @@
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
-#include "platform/fatal.h"
+#include "machine/fatal.h"
 #include "sound/cues.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 DialogState dialog;
 

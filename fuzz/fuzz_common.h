@@ -12,9 +12,9 @@
 #include <string>
 
 #include "core/reset.h"
-#include "platform/fatal.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "machine/fatal.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 
 namespace fuzzing {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "platform/recording.h"
+#include "host/recording/recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);

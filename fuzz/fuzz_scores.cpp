@@ -1,5 +1,5 @@
 // The score file: read, shown, and written back.
-#include "flow/scores.h"
+#include "app/scores.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/scores.h"
-#include "platform/input_stream.h"
-#include "platform/recording.h"
+#include "app/scores.h"
+#include "machine/input_stream.h"
+#include "host/recording/recording.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/reset.h"
 #include "graphics/screen.h"
-#include "platform/fatal.h"
-#include "platform/platform.h"
+#include "machine/fatal.h"
+#include "machine/machine.h"
 
 static constexpr const char* kSourceName = "fastfont";
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "machine/machine.h"
 
 constexpr int kPictureBufferSize = 16000;
 // Picture cache: each entry is one block laid out as the name (30 bytes,

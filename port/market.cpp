@@ -7,7 +7,7 @@
 #include "core/reset.h"
 #include "core/state.h"
 #include "dialog/texts.h"
-#include "platform/fatal.h"
+#include "machine/fatal.h"
 
 static constexpr const char* kSourceName = "port";
 

@@ -6,7 +6,7 @@
 #include "dialog/dialog.h"
 #include "port/market.h"
 #include "port/trader.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace {
 

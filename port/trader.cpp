@@ -6,11 +6,11 @@
 #include "dialog/texts.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
-#include "platform/fatal.h"
+#include "machine/fatal.h"
 #include "port/market.h"
 #include "port/shipyard.h"
 #include "port/store.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 static constexpr const char* kSourceName = "port";
 

@@ -4,9 +4,9 @@
 
 #include "core/program.h"
 #include "core/reset.h"
-#include "platform/platform.h"
+#include "machine/machine.h"
 #include "sound/speaker.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 CuesState cues;
 

@@ -4,9 +4,9 @@
 
 #include "core/program.h"
 #include "core/reset.h"
-#include "platform/fatal.h"
-#include "platform/platform.h"
-#include "sound/timer.h"
+#include "machine/fatal.h"
+#include "machine/machine.h"
+#include "clock/timer.h"
 
 SpeakerState speaker;
 

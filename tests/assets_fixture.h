@@ -19,8 +19,8 @@
 #include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 
 namespace assets_test {
 

@@ -31,12 +31,12 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
-#include "platform/fatal.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "machine/fatal.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace battletest {
 

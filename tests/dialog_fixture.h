@@ -22,11 +22,11 @@
 #include "graphics/picdraw.h"
 #include "graphics/screen.h"
 #include "input/pointer.h"
-#include "platform/bios_font.h"
-#include "platform/fatal.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "sound/timer.h"
+#include "machine/bios_font.h"
+#include "machine/fatal.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
+#include "clock/timer.h"
 
 namespace dialogtest {
 

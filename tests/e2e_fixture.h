@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "file_helpers.h"
-#include "platform/bios_font.h"
+#include "machine/bios_font.h"
 #include "png_read.h"
 #include "program_runner.h"
 

@@ -12,7 +12,7 @@
 
 #include "dialog/texts.h"
 #include "e2e_fixture.h"
-#include "flow/scores.h"
+#include "app/scores.h"
 
 namespace {
 

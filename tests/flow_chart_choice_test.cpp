@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "flow/chart.h"
+#include "world/chart.h"
 #include "flow_travel_fixture.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "battle/battle.h"
-#include "flow/islands.h"
-#include "flow/ransom.h"
-#include "flow/scores.h"
+#include "world/islands.h"
+#include "world/ransom.h"
+#include "app/scores.h"
 #include "flow_fixture.h"
-#include "platform/backend.h"
-#include "platform/fatal.h"
+#include "machine/host.h"
+#include "machine/fatal.h"
 
 namespace islandstest {
 

@@ -2,8 +2,8 @@
 // chart to the Azores, a quiet passage, the lagoon's question, the map and one
 // press beside every spot, the tale of the men lost, and the voyage going on
 // to the chart again.
-#include "flow/kestrel.h"
-#include "flow/travel.h"
+#include "app/kestrel.h"
+#include "world/travel.h"
 #include "flow_islands_fixture.h"
 
 namespace {

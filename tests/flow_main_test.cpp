@@ -9,9 +9,9 @@
 
 #include "core/state.h"
 #include "dialog/dialog.h"
-#include "flow/kestrel.h"
+#include "app/kestrel.h"
 #include "flow_fixture.h"
-#include "platform/backend.h"
+#include "machine/host.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // The build's own pictures and the mouse, as in the battle's tests.
 #include "battle/guns.h"
 #include "battle_fixture.h"
-#include "flow/ransom.h"
-#include "platform/backend.h"
+#include "world/ransom.h"
+#include "machine/host.h"
 
 namespace {
 

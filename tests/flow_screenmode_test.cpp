@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "flow/kestrel.h"
+#include "app/kestrel.h"
 #include "flow_fixture.h"
-#include "platform/backend.h"
+#include "machine/host.h"
 
 namespace {
 

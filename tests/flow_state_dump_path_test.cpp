@@ -11,7 +11,7 @@
 #include <string>
 
 #include "file_helpers.h"
-#include "flow/state_dump.h"
+#include "app/state_dump.h"
 #include "flow_fixture.h"
 #include "program_runner.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/state_dump.h"
+#include "app/state_dump.h"
 #include "flow_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "battle/state.h"
 #include "flow_travel_fixture.h"
 #include "sound/cues.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace {
 

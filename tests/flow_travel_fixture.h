@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "dialog/dialog.h"
-#include "flow/chart.h"
-#include "flow/travel.h"
+#include "world/chart.h"
+#include "world/travel.h"
 #include "core/state.h"
-#include "flow/voyage.h"
+#include "world/voyage.h"
 #include "flow_fixture.h"
-#include "platform/backend.h"
+#include "machine/host.h"
 #include "port/market.h"
 #include "sound/speaker.h"
 

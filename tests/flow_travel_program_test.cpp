@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "flow/kestrel.h"
+#include "app/kestrel.h"
 #include "flow_travel_fixture.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "sound/timer.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
+#include "clock/timer.h"
 
 namespace graphics_test {
 

@@ -13,8 +13,8 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "graphics_fixture.h"
-#include "platform/fatal.h"
-#include "platform/headless.h"
+#include "machine/fatal.h"
+#include "host/headless/headless.h"
 
 namespace {
 

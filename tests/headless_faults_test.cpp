@@ -20,10 +20,10 @@
 
 #include "flow_fixture.h"
 #include "headless_fixture.h"
-#include "platform/fatal.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "platform/wav_writer.h"
+#include "machine/fatal.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
+#include "audio/wav_writer.h"
 #include "program_runner.h"
 
 namespace {

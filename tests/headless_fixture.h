@@ -10,8 +10,8 @@
 #include <string>
 
 #include "file_helpers.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 
 namespace headlesstest {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 #include "png_read.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dialog_fixture.h"
-#include "platform/backend.h"
-#include "platform/input_stream.h"
+#include "machine/host.h"
+#include "machine/input_stream.h"
 
 namespace {
 

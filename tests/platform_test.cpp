@@ -6,10 +6,10 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/gameport.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "machine/host.h"
+#include "machine/gameport.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "platform/input_stream.h"
+#include "machine/input_stream.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "flow_fixture.h"
 #include "port/trader.h"
 #include "sound/speaker.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace porttest {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "flow/state_dump.h"
+#include "app/state_dump.h"
 #include "port/trader.h"
 #include "port_fixture.h"
 

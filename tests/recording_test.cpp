@@ -13,10 +13,10 @@
 
 #include "flow_fixture.h"
 #include "headless_fixture.h"
-#include "platform/headless.h"
-#include "platform/input_stream.h"
-#include "platform/platform.h"
-#include "platform/recording.h"
+#include "host/headless/headless.h"
+#include "machine/input_stream.h"
+#include "machine/machine.h"
+#include "host/recording/recording.h"
 #include "program_runner.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/speaker_render.h"
-#include "platform/wav_writer.h"
+#include "audio/speaker_render.h"
+#include "audio/wav_writer.h"
 #include "sound_analysis_helpers.h"
 
 namespace {

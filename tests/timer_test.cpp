@@ -7,12 +7,12 @@
 
 #include "core/reset.h"
 #include "core/state.h"
-#include "platform/backend.h"
-#include "platform/fatal.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "machine/host.h"
+#include "machine/fatal.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 #include "sound/speaker.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 
 namespace {
 

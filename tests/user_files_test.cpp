@@ -13,10 +13,10 @@
 #include <vector>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "platform/user_files.h"
+#include "machine/host.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
+#include "host/files/user_files.h"
 #include "png_read.h"
 
 namespace {

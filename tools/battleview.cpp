@@ -27,12 +27,12 @@
 #include "battle/state.h"
 #include "core/state.h"
 #include "input/pointer.h"
-#include "sound/timer.h"
+#include "clock/timer.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 
 
 namespace {

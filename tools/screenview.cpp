@@ -21,14 +21,14 @@
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
-#include "flow/chart.h"
-#include "flow/scores.h"
+#include "world/chart.h"
+#include "app/scores.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "sound/timer.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
+#include "clock/timer.h"
 
 
 namespace {

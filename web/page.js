@@ -70,7 +70,7 @@
     canvas.focus();
   }
 
-  // ---- Input for the pump: records of four numbers (see platform/web_backend.cpp).
+  // ---- Input for the pump: records of four numbers (see host/web/browser.cpp).
   const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5 };
   const queue = [];
   let wakeGame = null;

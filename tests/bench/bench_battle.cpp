@@ -21,10 +21,10 @@
 #include "core/state.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
-#include "platform/backend.h"
-#include "platform/platform.h"
-#include "platform/realtime.h"
-#include "sound/timer.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "machine/realtime.h"
+#include "clock/timer.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "core/state.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
-#include "platform/backend.h"
-#include "platform/platform.h"
-#include "sound/timer.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "clock/timer.h"
 
 struct BenchArgs {
   std::string data;

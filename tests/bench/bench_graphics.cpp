@@ -12,8 +12,8 @@
 
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "dialog/catalogue.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
-#include "platform/backend.h"
-#include "platform/platform.h"
-#include "platform/realtime.h"
-#include "sound/timer.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "machine/realtime.h"
+#include "clock/timer.h"
 
 namespace {
 

@@ -39,12 +39,12 @@
 #include "bench_common.h"
 #include "core/reset.h"
 #include "core/state.h"
-#include "flow/kestrel.h"
-#include "platform/backend.h"
-#include "platform/fatal.h"
-#include "platform/headless.h"
-#include "platform/input_stream.h"
-#include "platform/platform.h"
+#include "app/kestrel.h"
+#include "machine/host.h"
+#include "machine/fatal.h"
+#include "host/headless/headless.h"
+#include "machine/input_stream.h"
+#include "machine/machine.h"
 #include "soak_player.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "description.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
 
 // Sprites are never released in the game; the one checked is kept for the rest
 // of the run (one sprite a run), where a leak checker still sees it.

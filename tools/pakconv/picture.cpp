@@ -7,7 +7,7 @@
 #include "gamecheck.h"
 #include "graphics/screen.h"
 #include "pak.h"
-#include "platform/platform.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/png_write.h"
+#include "host/files/png.h"
 
 Image makeImage(int width, int height, uint32_t fill) {
   Image image;

@@ -1,0 +1,154 @@
+// The kestrel executable: reads the command line, starts the machine (the
+// desktop or headless) and runs the game.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/kestrel.h"
+#include "app/state_dump.h"
+#include "machine/machine.h"
+#include "host/start/startup.h"
+
+#ifndef KESTREL_VERSION
+#define KESTREL_VERSION "unknown"
+#endif
+
+namespace {
+
+struct Settings {
+  std::string dataDir, dumpPath;
+  platform::StartOptions start;
+};
+
+// One row per option: the usage text is made from the same table as the parser,
+// so every option is listed exactly once.
+struct Option {
+  const char* name;
+  const char* value;  // nullptr: takes no value
+  const char* help;
+  const char* expected;  // what a good value is, for the error line
+  // Takes the value (or nullptr); false when the value is not good.
+  bool (*apply)(Settings& s, const char* value);
+};
+
+// A whole decimal number within [low, high], nothing else on the line.
+bool parseNumber(const char* text, int low, int high, int& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  if (*end != 0 || n < low || n > high) return false;
+  out = int(n);
+  return true;
+}
+
+const Option kOptions[] = {
+    {"--help", nullptr, "this text", nullptr, nullptr},
+    {"--version", nullptr, "the version of the game", nullptr, nullptr},
+    {"--data", "DIR", "directory that holds pak/ (default: found beside the game)", "a directory",
+     [](Settings& s, const char* v) { return *v && (s.dataDir = v, true); }},
+    {"--fullscreen", nullptr, "start in desktop fullscreen (Alt+Enter toggles)", nullptr,
+     [](Settings& s, const char*) { return s.start.fullscreen = true; }},
+    {"--window", nullptr, "start in a window (the default)", nullptr,
+     [](Settings& s, const char*) { return !(s.start.fullscreen = false); }},
+    {"--scale", "N", "window size in multiples of 320 x 240, 1-16 (default: fit the screen)",
+     "a whole number from 1 to 16",
+     [](Settings& s, const char* v) { return parseNumber(v, 1, 16, s.start.scale); }},
+    {"--no-sound", nullptr, "no sound device", nullptr,
+     [](Settings& s, const char*) { return s.start.sound = false, true; }},
+    {"--volume", "0-100", "sound volume in per cent (default 100)", "a whole number from 0 to 100",
+     [](Settings& s, const char* v) { return parseNumber(v, 0, 100, s.start.volume); }},
+    {"--speaker-filter", nullptr, "sound like the small speaker of an old PC", nullptr,
+     [](Settings& s, const char*) { return s.start.speakerFilter = true; }},
+    {"--direct-pointer", nullptr, "with the mouse, the arrow follows it directly", nullptr,
+     [](Settings& s, const char*) { return s.start.directPointer = true; }},
+    {"--headless", nullptr, "no window and no sound device; virtual time", nullptr,
+     [](Settings& s, const char*) { return s.start.headless = true; }},
+    {"--script", "FILE", "headless input script (see README)", "a file",
+     [](Settings& s, const char* v) { return *v && (s.start.scriptPath = v, true); }},
+    {"--wav", "FILE", "headless: write the sound to a WAV file", "a file",
+     [](Settings& s, const char* v) { return *v && (s.start.wavPath = v, true); }},
+    {"--dump-state", "FILE", "write the game state as JSON (headless, or a recorded window session)", "a file",
+     [](Settings& s, const char* v) { return *v && (s.dumpPath = v, true); }},
+    {"--record", "FILE", "record the session's input to FILE (with --script too)", "a file",
+     [](Settings& s, const char* v) { return *v && (s.start.recordPath = v, true); }},
+    {"--playback", "FILE", "play a recorded session back (paced in the window, at full speed headless)",
+     "a file", [](Settings& s, const char* v) { return *v && (s.start.playbackPath = v, true); }},
+};
+
+void printUsage(FILE* out) {
+  std::fprintf(out, "Usage: kestrel [options]\n");
+  for (const Option& o : kOptions) {
+    std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+    std::fprintf(out, "  %-20s %s\n", left.c_str(), o.help);
+  }
+}
+
+[[noreturn]] void badCommandLine(const std::string& line) {
+  std::fprintf(stderr, "kestrel: %s\n", line.c_str());
+  printUsage(stderr);
+  std::exit(2);
+}
+
+void dumpCommand(const std::string&) { dumpState(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      printUsage(stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("kestrel %s\n", KESTREL_VERSION);
+      return 0;
+    }
+    // --name=value is the same as --name value.
+    std::string name = arg, inlineValue;
+    bool hasInline = false;
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+      hasInline = true;
+    }
+    const Option* option = nullptr;
+    for (const Option& o : kOptions) {
+      if (name == o.name && o.apply) option = &o;
+    }
+    if (!option) badCommandLine("unknown option " + arg);
+    const char* value = nullptr;
+    if (option->value) {
+      if (hasInline) {
+        value = inlineValue.c_str();
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        badCommandLine(name + " needs a value (" + option->value + ")");
+      }
+    } else if (hasInline) {
+      badCommandLine(name + " takes no value");
+    }
+    if (!option->apply(settings, value ? value : "")) {
+      badCommandLine("bad value for " + name + ": '" + value + "' (expected " + option->expected + ")");
+    }
+  }
+  platform::StartOptions& options = settings.start;
+  if (settings.dataDir.empty()) settings.dataDir = platform::defaultDataDirectory();
+  platform::setDataDirectory(settings.dataDir.c_str());
+
+  // A recorded or played window session may keep its end state, to compare.
+  bool dumpInWindow = (!options.recordPath.empty() || !options.playbackPath.empty()) && options.scriptPath.empty() &&
+                      options.wavPath.empty();
+  if (!options.scriptPath.empty() || !options.wavPath.empty() || (!settings.dumpPath.empty() && !dumpInWindow)) {
+    options.headless = true;
+  }
+  if (!settings.dumpPath.empty() && !enableStateDump(settings.dumpPath.c_str())) return 2;
+  if (int status = platform::startBackend(options)) return status;
+  platform::addScriptCommand("dump", dumpCommand);
+  platform::handleTerminalSignals();
+  int status = kestrelMain();
+  platform::exitProgram(status);
+}

@@ -1,0 +1,92 @@
+#include "host/files/user_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "machine/machine.h"
+
+namespace platform {
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" from the user-dirs file, with $HOME put in.
+std::string picturesFromUserDirs() {
+  std::string config = environment("XDG_CONFIG_HOME");
+  std::string home = environment("HOME");
+  if (config.empty() && !home.empty()) config = home + "/.config";
+  if (config.empty()) return "";
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    return value;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string userDataDirectory() {
+  std::string base = environment("XDG_DATA_HOME");
+  if (base.empty() || base[0] != '/') {
+    std::string home = environment("HOME");
+    if (home.empty()) return "";
+    base = home + "/.local/share";
+  }
+  return base + "/kestrel";
+}
+
+bool makeDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  }
+  mkdir(path.c_str(), 0755);
+  return isDirectory(path);
+}
+
+std::string screenshotDirectory() {
+  for (std::string candidate : {environment("XDG_PICTURES_DIR"), picturesFromUserDirs()}) {
+    if (!candidate.empty() && isDirectory(candidate)) return candidate;
+  }
+  std::string home = environment("HOME");
+  if (!home.empty() && isDirectory(home + "/Pictures")) return home + "/Pictures";
+  return userDataDirectory();
+}
+
+std::string saveScreenshot() {
+  std::string directory = screenshotDirectory();
+  if (!makeDirectories(directory)) return "";
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  // Several in one second get a number each; an existing picture is never replaced.
+  for (int n = 1; n < 1000; ++n) {
+    std::string path = directory + "/kestrel-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) continue;
+    return writeScreenshot(path.c_str()) ? path : "";
+  }
+  return "";
+}
+
+}  // namespace platform

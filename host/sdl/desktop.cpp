@@ -1,0 +1,147 @@
+// The desktop back end: real time and the SDL event loop run by the pump.
+#include "host/sdl/desktop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/machine.h"
+#include "machine/realtime.h"
+#include "host/sdl/parts.h"
+
+namespace platform::sdl {
+
+namespace {
+
+bool running = false;
+
+void handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      requestQuit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) requestQuit();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) inputFocusChanged(true);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) inputFocusChanged(false);
+      videoHandleEvent(event);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      videoHandleEvent(event);
+      break;
+    default:
+      inputHandleEvent(event);
+      break;
+  }
+}
+
+// Asking the window system for events costs more than the rest of a pump; a
+// few milliseconds between looks is still far quicker than any player.
+constexpr uint64_t kEventPollClocks = kPitHz / 125;
+uint64_t lastEventPoll = 0;
+
+// True when any event was handled.
+bool handleWaitingEvents(uint64_t now) {
+  lastEventPoll = now;
+  bool any = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    handleEvent(event);
+    any = true;
+  }
+  inputPostStickChanges();
+  return any;
+}
+
+// Sleeps until wakeAt or the next input event, whichever comes first: a waiting
+// game costs next to nothing, and a key still reaches it at once. True when an
+// event ended the sleep.
+bool waitForEventOrTime(uint64_t wakeAt) {
+  uint64_t now = realtimeNow();
+  if (wakeAt <= now) return false;
+  // Whole milliseconds in the window system's wait, the rest in a precise sleep.
+  uint64_t ms = (wakeAt - now) * 1000 / kPitHz;
+  if (ms >= 1) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(std::min<uint64_t>(ms, 1000)))) {
+      handleEvent(event);
+      handleWaitingEvents(realtimeNow());
+      return true;
+    }
+  }
+  realtimeWait(wakeAt);
+  return false;
+}
+
+// Input handled by a pump is taken into the machine by the next one: neither
+// may sleep before the game has seen it.
+bool inputNotSeenYet = false;
+
+void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
+  uint64_t now = realtimeNow();
+  bool mustNotSleep = inputNotSeenYet;
+  inputNotSeenYet = false;
+  if (now - lastEventPoll >= kEventPollClocks && handleWaitingEvents(now)) inputNotSeenYet = mustNotSleep = true;
+  videoPresentIfDue(now);
+  if (!mayWait || mustNotSleep) return;
+  // A screen changed but not shown yet must not wait for the next tick.
+  if (waitForEventOrTime(std::min(nextDue, videoShowBy(nextDue)))) inputNotSeenYet = true;
+}
+
+bool shutdown() {
+  if (!running) return true;
+  running = false;
+  audioClose();
+  inputClose();
+  videoClose();
+  SDL_Quit();
+  return true;
+}
+
+Backend makeBackend() {
+  Backend b{};
+  b.now = realtimeNow;
+  b.pumpEvents = pumpEvents;
+  b.speaker = audioSpeakerEvent;
+  b.mousePresent = inputMousePresent;
+  b.mouseInUse = inputMouseInUse;
+  b.shutdown = shutdown;
+  return b;
+}
+
+}  // namespace
+
+bool start(const DesktopOptions& options) {
+  realtimeNow();  // machine time 0 is now
+  // The program's own handlers decide what the terminal's signals mean.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "kestrel: cannot open the window: %s (try --headless)\n", SDL_GetError());
+    return false;
+  }
+  // Without any display SDL falls back to a driver that shows nothing: a game
+  // no one can see or end. Only a player who asked for such a driver gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+    std::fprintf(stderr,
+                 "kestrel: no display found; start it from a desktop session, or run it without one with "
+                 "--headless (see README)\n");
+    SDL_Quit();
+    return false;
+  }
+  if (!videoOpen(options)) {
+    SDL_Quit();
+    return false;
+  }
+  running = true;
+  inputOpen();
+  if (options.sound) audioOpen(options);
+  setBackend(makeBackend());
+  resetMachine();
+  return true;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,46 @@
+// The pieces of the desktop back end, shared among platform/sdl_*.cpp only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "machine/host.h"
+#include "host/sdl/desktop.h"
+
+namespace platform::sdl {
+
+// Window and presentation (sdl_video.cpp).
+bool videoOpen(const DesktopOptions& options);
+void videoClose();
+void videoHandleEvent(const SDL_Event& event);
+void videoToggleFullscreen();
+// Presents the screen when it changed (or the window needs it), at most about 60
+// times a second; never waits for the display.
+void videoPresentIfDue(uint64_t now);
+bool videoHasFocus();
+// A point of the window (in SDL's window coordinates) as a place on the
+// 320 x 200 picture, held to its edges; false without a window.
+bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);
+// The time by which the pump must come back to show a changed screen, or
+// UINT64_MAX when nothing waits to be shown; before is the time the pump would
+// come back anyway (nearer than the next look: the screen is not compared).
+uint64_t videoShowBy(uint64_t before);
+
+// Keyboard, mouse and joystick (sdl_input.cpp).
+void inputOpen();
+void inputClose();
+void inputHandleEvent(const SDL_Event& event);
+// Events become input-stream events as they are handled.
+bool inputMousePresent();
+void inputMouseInUse(bool inUse);
+void inputFocusChanged(bool focused);
+// The joystick is read, not told: its state is posted whenever it changed.
+void inputPostStickChanges();
+
+// Sound (sdl_audio.cpp). Without a device the speaker is silent.
+void audioOpen(const DesktopOptions& options);
+void audioClose();
+void audioSpeakerEvent(const SpeakerEvent& event);
+
+}  // namespace platform::sdl

@@ -1,0 +1,230 @@
+// The window: the 320 x 200 screen shown at 4:3 (as 320 x 240), scaled sharply
+// (nearest neighbour up to a whole multiple, then smoothly to the exact size, so
+// pixels stay crisp and evenly sized), letterboxed in black, high-DPI aware.
+#include <algorithm>
+#include <cstdio>
+
+#include "machine/machine.h"
+#include "host/sdl/parts.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+constexpr int kAspectWidth = 4, kAspectHeight = 3;
+constexpr uint64_t kFrameClocks = kPitHz / 60;
+constexpr int kMaxPrescale = 16;
+
+struct Video {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* screen = nullptr;     // 320 x 200, as the machine presents it
+  SDL_Texture* prescaled = nullptr;  // a whole multiple of it
+  int prescaleX = 0, prescaleY = 0;
+  bool targetsWork = true;
+  bool needPresent = true;  // exposed, resized or reset: present even if unchanged
+  bool screenDirty = true;
+  uint64_t lastLook = 0;  // the last time a frame could have been shown
+  bool lookedOnce = false;
+  int windowedWidth = 0, windowedHeight = 0;  // the size to come back to from fullscreen
+  uint32_t pixels[kWidth * kHeight];
+};
+
+Video video;
+
+int fittingScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+  // Leave room for the window frame and the desktop's panels.
+  int byWidth = usable.w * 9 / 10 / (kWidth);
+  int byHeight = usable.h * 9 / 10 / (kHeight * 6 / 5);
+  return std::max(1, std::min(byWidth, byHeight));
+}
+
+void destroyTextures() {
+  if (video.prescaled) SDL_DestroyTexture(video.prescaled);
+  if (video.screen) SDL_DestroyTexture(video.screen);
+  video.prescaled = video.screen = nullptr;
+  video.prescaleX = video.prescaleY = 0;
+}
+
+bool createScreenTexture() {
+  video.screen = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  if (!video.screen) return false;
+  SDL_SetTextureScaleMode(video.screen, SDL_ScaleModeNearest);
+  return true;
+}
+
+// The largest 4:3 rectangle of the drawable, centred.
+SDL_Rect pictureRect() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(video.renderer, &w, &h);
+  SDL_Rect r;
+  if (int64_t(w) * kAspectHeight > int64_t(h) * kAspectWidth) {
+    r.h = h;
+    r.w = h * kAspectWidth / kAspectHeight;
+  } else {
+    r.w = w;
+    r.h = w * kAspectHeight / kAspectWidth;
+  }
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
+// The intermediate texture: nearest-neighbour to the whole multiple at or above
+// the target, so the final smooth step only shrinks by less than one multiple.
+SDL_Texture* prescaledFor(const SDL_Rect& target) {
+  if (!video.targetsWork) return nullptr;
+  int sx = std::clamp((target.w + kWidth - 1) / kWidth, 1, kMaxPrescale);
+  int sy = std::clamp((target.h + kHeight - 1) / kHeight, 1, kMaxPrescale);
+  if (video.prescaled && sx == video.prescaleX && sy == video.prescaleY) return video.prescaled;
+  if (video.prescaled) SDL_DestroyTexture(video.prescaled);
+  video.prescaled = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                      kWidth * sx, kHeight * sy);
+  if (!video.prescaled) {
+    video.targetsWork = false;  // scale directly from then on
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(video.prescaled, SDL_ScaleModeLinear);
+  video.prescaleX = sx;
+  video.prescaleY = sy;
+  return video.prescaled;
+}
+
+void present() {
+  if (!video.screen && !createScreenTexture()) return;
+  renderRgb(video.pixels);
+  SDL_UpdateTexture(video.screen, nullptr, video.pixels, kWidth * int(sizeof(uint32_t)));
+  SDL_Rect target = pictureRect();
+  bool exact = target.w % kWidth == 0 && target.h % kHeight == 0;
+  SDL_Texture* prescaled = exact ? nullptr : prescaledFor(target);
+  if (prescaled) {
+    SDL_SetRenderTarget(video.renderer, prescaled);
+    SDL_RenderCopy(video.renderer, video.screen, nullptr, nullptr);
+    SDL_SetRenderTarget(video.renderer, nullptr);
+  }
+  SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(video.renderer);
+  SDL_RenderCopy(video.renderer, prescaled ? prescaled : video.screen, nullptr, &target);
+  SDL_RenderPresent(video.renderer);
+}
+
+}  // namespace
+
+bool videoOpen(const DesktopOptions& options) {
+  // The pump must never wait for the display.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  int scale = options.scale > 0 ? options.scale : fittingScale();
+  scale = std::clamp(scale, 1, kMaxPrescale);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  video.window = SDL_CreateWindow("Kestrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+                                  kHeight * 6 / 5 * scale, flags);
+  if (!video.window) {
+    std::fprintf(stderr, "kestrel: cannot open the window: %s (try --headless)\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(video.window, kWidth, kHeight * 6 / 5);
+  video.windowedWidth = kWidth * scale;
+  video.windowedHeight = kHeight * 6 / 5 * scale;
+  video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!video.renderer || !createScreenTexture()) {
+    std::fprintf(stderr, "kestrel: cannot draw in the window: %s\n", SDL_GetError());
+    videoClose();
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(video.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+    video.targetsWork = false;
+  }
+  video.needPresent = true;
+  return true;
+}
+
+void videoClose() {
+  destroyTextures();
+  if (video.renderer) SDL_DestroyRenderer(video.renderer);
+  if (video.window) SDL_DestroyWindow(video.window);
+  video.renderer = nullptr;
+  video.window = nullptr;
+}
+
+void videoHandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_RENDER_DEVICE_RESET) {
+    destroyTextures();
+    video.needPresent = true;
+  } else if (event.type == SDL_RENDER_TARGETS_RESET) {
+    video.needPresent = true;
+  } else if (event.type == SDL_WINDOWEVENT) {
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        video.needPresent = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void videoToggleFullscreen() {
+  if (!video.window) return;
+  bool full = SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN;
+  if (full) {
+    SDL_SetWindowFullscreen(video.window, 0);
+    // Some window managers leave the window at the screen's size.
+    if (video.windowedWidth > 0) SDL_SetWindowSize(video.window, video.windowedWidth, video.windowedHeight);
+  } else {
+    SDL_GetWindowSize(video.window, &video.windowedWidth, &video.windowedHeight);
+    SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  video.needPresent = true;
+}
+
+void videoPresentIfDue(uint64_t now) {
+  if (!video.renderer) return;
+  if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;
+  // Looked at only once a frame: the comparison of the screen is not free.
+  video.lastLook = now;
+  video.lookedOnce = true;
+  if (takeScreenChanged()) video.screenDirty = true;
+  if (!video.screenDirty && !video.needPresent) return;
+  if (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
+  present();
+  video.screenDirty = video.needPresent = false;
+}
+
+uint64_t videoShowBy(uint64_t before) {
+  if (!video.renderer) return UINT64_MAX;
+  uint64_t nextLook = video.lastLook + kFrameClocks;
+  if (before <= nextLook) return UINT64_MAX;
+  if (takeScreenChanged()) video.screenDirty = true;
+  return video.screenDirty || video.needPresent ? nextLook : UINT64_MAX;
+}
+
+bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y) {
+  if (!video.renderer) return false;
+  int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
+  SDL_GetWindowSize(video.window, &windowW, &windowH);
+  SDL_GetRendererOutputSize(video.renderer, &outputW, &outputH);
+  if (windowW <= 0 || windowH <= 0) return false;
+  // High-DPI: the drawable has more pixels than the window has points.
+  double px = (windowX + 0.5) * outputW / windowW, py = (windowY + 0.5) * outputH / windowH;
+  SDL_Rect r = pictureRect();
+  *x = float(std::clamp((px - r.x) * kWidth / r.w, 0.0, kWidth - 0.001));
+  *y = float(std::clamp((py - r.y) * kHeight / r.h, 0.0, kHeight - 0.001));
+  return true;
+}
+
+bool videoHasFocus() {
+  return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+}  // namespace platform::sdl

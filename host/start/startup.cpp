@@ -1,0 +1,143 @@
+// The program's start on this machine: the desktop (SDL2) or the headless back
+// end, and the signals of the terminal that started the game.
+#include "host/start/startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "host/headless/headless.h"
+#include "machine/input_stream.h"
+#include "machine/machine.h"
+#include "host/recording/recording.h"
+#ifdef KESTREL_HAVE_SDL
+#include "host/sdl/desktop.h"
+#endif
+#ifdef KESTREL_HAVE_WEB
+#include "host/web/browser.h"
+#endif
+
+namespace platform {
+
+namespace {
+
+// The last Ctrl+C, in seconds of the monotonic clock.
+volatile std::sig_atomic_t lastInterruptSecond = -100;
+
+extern "C" void onInterruptSignal(int) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (now.tv_sec - lastInterruptSecond <= 3) {
+    requestQuitFromSignal();
+  } else {
+    requestBreakFromSignal();
+  }
+  lastInterruptSecond = std::sig_atomic_t(now.tv_sec);
+}
+
+extern "C" void onQuitSignal(int) { requestQuitFromSignal(); }
+
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+namespace {
+int startChosenBackend(const StartOptions& options) {
+  if (options.headless) {
+    headless::Options run;
+    run.scriptPath = options.scriptPath;
+    run.wavPath = options.wavPath;
+    if (!headless::start(run)) return 2;
+#ifdef KESTREL_HAVE_WEB
+    web::keepFilesInPageStorage();
+#endif
+    return 0;
+  }
+#if defined(KESTREL_HAVE_WEB)
+  return web::start() ? 0 : 1;
+#elif defined(KESTREL_HAVE_SDL)
+  sdl::DesktopOptions desktop;
+  desktop.scale = options.scale;
+  desktop.fullscreen = options.fullscreen;
+  desktop.sound = options.sound;
+  desktop.volume = options.volume;
+  desktop.speakerFilter = options.speakerFilter;
+  desktop.directPointer = options.directPointer;
+  setDirectMouse(options.directPointer);
+  return sdl::start(desktop) ? 0 : 1;
+#else
+  std::fprintf(stderr, "kestrel: built without the desktop; use --headless\n");
+  return 1;
+#endif
+}
+}  // namespace
+
+int startBackend(const StartOptions& options) {
+  bool playback = !options.playbackPath.empty();
+  if (playback && !options.recordPath.empty()) {
+    std::fprintf(stderr, "kestrel: --record and --playback cannot go together\n");
+    return 2;
+  }
+  if (playback && !options.scriptPath.empty()) {
+    std::fprintf(stderr, "kestrel: a playback takes no --script\n");
+    return 2;
+  }
+  // The sound file follows the headless clock, which a playback does not use.
+  if (playback && !options.wavPath.empty()) {
+    std::fprintf(stderr, "kestrel: a playback writes no --wav\n");
+    return 2;
+  }
+  // A file that cannot be played is refused before anything starts.
+  if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
+  if (int status = startChosenBackend(options)) return status;
+  if (playback) recording::startPlayback(!options.headless);
+  if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
+  return 0;
+}
+
+void handleTerminalSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = onInterruptSignal;
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = onQuitSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  // A blocked mask is inherited through exec: a launcher that blocks these
+  // would leave the game deaf to the end of its terminal and to Ctrl+C.
+  sigset_t handled;
+  sigemptyset(&handled);
+  sigaddset(&handled, SIGINT);
+  sigaddset(&handled, SIGTERM);
+  sigaddset(&handled, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+std::string defaultDataDirectory() {
+  if (isDirectory("pak")) return ".";
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = 0;
+  char* slash = std::strrchr(path, '/');
+  if (slash) *slash = 0;
+  std::string beside = path;
+#ifdef KESTREL_DATA_FROM_BIN
+  // Installed: the data lies where the install put it, relative to the game.
+  std::string installed = beside + "/" + KESTREL_DATA_FROM_BIN;
+  if (!isDirectory(beside + "/pak") && isDirectory(installed + "/pak")) return installed;
+#endif
+  return beside;
+}
+
+void addScriptCommand(const std::string& name, ScriptCommand handler) { headless::addScriptCommand(name, handler); }
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+// The browser back end: real time, the page's input taken by the pump, the
+// screen handed to the canvas, the speaker rendered on the main thread into a
+// buffer the page's audio callback plays. The page never calls into the game:
+// everything crosses at the pump, where the game's stack is whole.
+#include "host/web/browser.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "machine/host.h"
+#include "machine/input_stream.h"
+#include "machine/pc_keys.h"
+#include "machine/machine.h"
+#include "machine/realtime.h"
+#include "audio/speaker_render.h"
+
+// The page's side (web/library.js).
+extern "C" {
+void kestrel_web_present(const uint8_t* rgba);
+int kestrel_web_take_input(int32_t* records, int maxRecords);
+void kestrel_web_wait(int milliseconds);  // returns early when input comes
+int kestrel_web_audio_rate();             // 0 until sound is on
+void kestrel_web_audio_push(const float* samples, int count);
+void kestrel_web_mouse_in_use(int inUse);
+void kestrel_web_file_written();
+}
+
+namespace platform::web {
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+constexpr uint64_t kFrameClocks = kPitHz / 60;
+// The browser must get the main thread back this often (its events, the
+// frames it shows), whatever the game does.
+constexpr uint64_t kYieldClocks = kPitHz / 60;
+// Input comes from the page on every pump: asking costs one call into it.
+constexpr int kRecordInts = 4;
+constexpr int kMaxRecords = 64;
+constexpr int kDefaultRate = 48000;  // the rate the page asks its audio for
+
+// The page's input records: kind, then three numbers.
+enum RecordKind : int32_t {
+  keyDown = 1,      // HID usage, modifiers (1 shift, 2 ctrl, 4 alt, 8 repeat), character or 0
+  mouseMotion = 2,  // dx, dy
+  mouseButton = 3,  // down
+  focus = 4,        // focused
+  stick = 5,        // connected | fire << 1, x and y in 1/32767
+};
+
+struct Video {
+  uint32_t rgb[kWidth * kHeight];
+  uint8_t rgba[kWidth * kHeight * 4];
+  uint64_t lastLook = 0;
+  bool lookedOnce = false;
+};
+
+struct Audio {
+  int rate = 0;  // 0: sound not on yet (the page waits for a gesture)
+  SpeakerRenderer renderer;
+  std::vector<float> scratch;
+};
+
+struct Mouse {
+  bool held = false;
+};
+
+Video video;
+Audio audio;
+Mouse mouse;
+uint64_t lastYield = 0;
+bool inputNotSeenYet = false;
+
+void presentIfDue(uint64_t now) {
+  if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;
+  video.lastLook = now;
+  video.lookedOnce = true;
+  if (!takeScreenChanged()) return;
+  renderRgb(video.rgb);
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    uint32_t c = video.rgb[i];
+    video.rgba[i * 4] = uint8_t(c >> 16);
+    video.rgba[i * 4 + 1] = uint8_t(c >> 8);
+    video.rgba[i * 4 + 2] = uint8_t(c);
+    video.rgba[i * 4 + 3] = 255;
+  }
+  kestrel_web_present(video.rgba);
+}
+
+// Renders the speaker up to machine time now into the page's buffer. Until
+// the page has sound the renderer only follows the writes, drawing nothing.
+void renderAudio(uint64_t now) {
+  if (!audio.rate) {
+    int rate = kestrel_web_audio_rate();
+    if (!rate) {
+      speakerRendererRetime(audio.renderer, double(now), double(kPitHz) / kDefaultRate);
+      return;
+    }
+    if (rate != kDefaultRate) speakerRendererReset(audio.renderer, rate);
+    speakerRendererRetime(audio.renderer, double(now), double(kPitHz) / rate);
+    audio.rate = rate;
+  }
+  audio.scratch.clear();
+  speakerRendererRun(audio.renderer, now, audio.scratch);
+  if (!audio.scratch.empty()) kestrel_web_audio_push(audio.scratch.data(), int(audio.scratch.size()));
+}
+
+void speakerEvent(const SpeakerEvent& event) { speakerRendererPush(audio.renderer, event); }
+
+void postMouseButton(bool down) {
+  mouse.held = down;
+  InputEvent event;
+  event.kind = InputEvent::mouseButton;
+  event.down = down;
+  postInput(event);
+}
+
+void takeRecord(const int32_t* r) {
+  switch (r[0]) {
+    case keyDown: {
+      uint8_t typingScan = 0;
+      KeyPress press = pressPcKey(r[1], r[2] & 1, r[2] & 2, r[2] & 4, r[2] & 8, &typingScan);
+      // The page gives a key's character with the key itself.
+      if (press == KeyPress::typing && r[3] > 0 && r[3] < 128) {
+        char text[2] = {char(r[3]), 0};
+        typePcText(text, typingScan);
+      }
+      break;
+    }
+    case mouseMotion: {
+      InputEvent motion;
+      motion.kind = InputEvent::mouseMotion;
+      motion.dx = int16_t(std::clamp(r[1], int32_t(INT16_MIN), int32_t(INT16_MAX)));
+      motion.dy = int16_t(std::clamp(r[2], int32_t(INT16_MIN), int32_t(INT16_MAX)));
+      postInput(motion);
+      break;
+    }
+    case mouseButton:
+      postMouseButton(r[1] != 0);
+      break;
+    case focus:
+      // A release outside the page never comes.
+      if (!r[1] && mouse.held) postMouseButton(false);
+      break;
+    case stick: {
+      InputEvent event;
+      event.kind = InputEvent::stick;
+      event.connected = r[1] & 1;
+      event.down = r[1] & 2;
+      event.x = std::clamp(float(r[2]) / 32767.0f, -1.0f, 1.0f);
+      event.y = std::clamp(float(r[3]) / 32767.0f, -1.0f, 1.0f);
+      postInput(event);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// True when the page had input.
+bool takePageInput() {
+  int32_t records[kMaxRecords * kRecordInts];
+  bool any = false;
+  for (;;) {
+    int n = kestrel_web_take_input(records, kMaxRecords);
+    for (int i = 0; i < n; ++i) takeRecord(records + i * kRecordInts);
+    any = any || n > 0;
+    if (n < kMaxRecords) return any;
+  }
+}
+
+// Gives the browser the main thread until wakeAt, or until input comes. The
+// browser's timers are coarse (a few milliseconds): a loop paced to the clock
+// makes the time up after it, as its due times are absolute. Less than half a
+// millisecond is no sleep, unless the browser has waited a frame already.
+void yieldUntil(uint64_t now, uint64_t wakeAt) {
+  uint64_t clocks = wakeAt > now ? wakeAt - now : 0;
+  if (clocks < kPitHz / 2000 && now - lastYield < kYieldClocks) return;
+  uint64_t ms = (clocks * 1000 + kPitHz / 2) / kPitHz;
+  // Never longer than a frame: the sound buffer and the screen are fed here.
+  kestrel_web_wait(int(std::min<uint64_t>(ms, 1000 / 60)));
+  lastYield = realtimeNow();
+}
+
+void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
+  uint64_t now = realtimeNow();
+  bool mustNotSleep = inputNotSeenYet;
+  inputNotSeenYet = false;
+  if (takePageInput()) inputNotSeenYet = mustNotSleep = true;
+  presentIfDue(now);
+  renderAudio(now);
+  if (!mayWait || mustNotSleep) {
+    // A spin loop of reads still lets the browser breathe.
+    if (now - lastYield >= kYieldClocks) yieldUntil(now, now);
+    return;
+  }
+  yieldUntil(now, nextDue);
+}
+
+bool mousePresent() { return true; }
+void mouseInUse(bool inUse) { kestrel_web_mouse_in_use(inUse); }
+bool shutdown() {
+  kestrel_web_file_written();
+  return true;
+}
+
+}  // namespace
+
+bool start() {
+  realtimeNow();  // machine time 0 is now
+  speakerRendererReset(audio.renderer, kDefaultRate);
+  Backend b{};
+  b.now = realtimeNow;
+  b.pumpEvents = pumpEvents;
+  b.speaker = speakerEvent;
+  b.mousePresent = mousePresent;
+  b.mouseInUse = mouseInUse;
+  b.shutdown = shutdown;
+  b.fileWritten = kestrel_web_file_written;
+  setBackend(b);
+  resetMachine();
+  return true;
+}
+
+void keepFilesInPageStorage() {
+  Backend b = backend();
+  b.fileWritten = kestrel_web_file_written;
+  setBackend(b);
+}
+
+}  // namespace platform::web
