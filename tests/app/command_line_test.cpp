@@ -1,0 +1,107 @@
+// The command line of the real kestrel executable: --help and --version, and
+// one clear line plus the usage, exit status 2, for anything it does not take.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/support/program_runner.h"
+
+namespace {
+
+struct Output {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs kestrel with these arguments (no display, so nothing can open a window)
+// and takes both of its streams.
+Output runWithStreams(const std::string& arguments) {
+  std::string errPath = std::filesystem::temp_directory_path() / ("kestrel_cli_" + std::to_string(getpid()) + ".err");
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 20 " +
+                        programtest::shellQuoted(programtest::kestrelExecutable().string()) + " " + arguments +
+                        " </dev/null 2>" + programtest::shellQuoted(errPath);
+  Output o;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.out.append(buffer, n);
+  int status = pclose(pipe);
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(errPath);
+  o.err.assign(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove(errPath);
+  return o;
+}
+
+size_t lineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
+  Output o = runWithStreams("--help");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--no-sound",
+                             "--volume 0-100", "--data DIR", "--headless", "--script FILE", "--wav FILE",
+                             "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
+                             "--playback FILE"}) {
+    size_t at = o.out.find(std::string("  ") + option + " ");
+    ASSERT_NE(at, std::string::npos) << option;
+    // Its line says what it does.
+    size_t end = o.out.find('\n', at);
+    EXPECT_GT(end - at, std::string(option).size() + 8) << option;
+  }
+  EXPECT_EQ(lineCount(o.out), 17u);  // the heading and one line an option
+}
+
+TEST(CommandLine, VersionIsOneLine) {
+  Output o = runWithStreams("--version");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(lineCount(o.out), 1u);
+  EXPECT_EQ(o.out.rfind("kestrel ", 0), 0u) << o.out;
+}
+
+TEST(CommandLine, BadCommandLinesSayWhatIsWrongInOneLineThenTheUsage) {
+  struct Case {
+    const char* arguments;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {"--bogus", "kestrel: unknown option --bogus"},
+      {"-x", "kestrel: unknown option -x"},
+      {"extra", "kestrel: unknown option extra"},
+      {"--scale", "kestrel: --scale needs a value (N)"},
+      {"--scale 0", "kestrel: bad value for --scale: '0' (expected a whole number from 1 to 16)"},
+      {"--scale 17", "kestrel: bad value for --scale: '17' (expected a whole number from 1 to 16)"},
+      {"--scale 2x", "kestrel: bad value for --scale: '2x' (expected a whole number from 1 to 16)"},
+      {"--volume 101", "kestrel: bad value for --volume: '101' (expected a whole number from 0 to 100)"},
+      {"--volume -1", "kestrel: bad value for --volume: '-1' (expected a whole number from 0 to 100)"},
+      {"--volume=loud", "kestrel: bad value for --volume: 'loud' (expected a whole number from 0 to 100)"},
+      {"--volume", "kestrel: --volume needs a value (0-100)"},
+      {"--data ''", "kestrel: bad value for --data: '' (expected a directory)"},
+      {"--headless=yes", "kestrel: --headless takes no value"},
+      {"--headless --wav", "kestrel: --wav needs a value (FILE)"},
+  };
+  for (const Case& c : cases) {
+    Output o = runWithStreams(c.arguments);
+    EXPECT_EQ(o.status, 2) << c.arguments;
+    EXPECT_EQ(firstLine(o.err), c.firstLine) << c.arguments;
+    EXPECT_NE(o.err.find("\nUsage: kestrel [options]\n"), std::string::npos) << c.arguments;
+    EXPECT_EQ(o.out, "") << c.arguments;
+  }
+}
+
+TEST(CommandLine, GoodValuesAreTakenInBothSpellings) {
+  // Without a display the desktop cannot start: status 1, not a complaint about
+  // the command line.
+  for (const char* arguments : {"--scale 3 --volume 0", "--scale=16 --volume=100", "--window --no-sound",
+                                "--fullscreen --direct-pointer --speaker-filter"}) {
+    Output o = runWithStreams(arguments);
+    EXPECT_EQ(o.status, 1) << arguments << ": " << o.err;
+    EXPECT_EQ(o.err.find("Usage:"), std::string::npos) << arguments;
+  }
+}
+
+}  // namespace
