@@ -7,6 +7,7 @@
 
 #include "app/kestrel.h"
 #include "app/state_dump.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "host/start/startup.h"
 

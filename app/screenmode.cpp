@@ -8,7 +8,6 @@
 #include "core/program.h"
 #include "core/reset.h"
 #include "app/kestrel.h"
-#include "machine/fatal.h"
 #include "machine/machine.h"
 
 ScreenmodeState screenmode;

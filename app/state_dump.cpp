@@ -15,7 +15,7 @@
 
 #include "core/reset.h"
 #include "core/state.h"
-#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "port/market.h"
 #include "clock/timer.h"
 

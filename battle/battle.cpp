@@ -15,7 +15,6 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"

@@ -10,7 +10,6 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
 #include "clock/timer.h"

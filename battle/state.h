@@ -1,5 +1,5 @@
 // The battle's state, shared by the battle loop and the animation tick. The
-// tick runs inside the platform pump on the main thread, so plain fields
+// tick runs inside the machine's pump on the main thread, so plain fields
 // suffice: no field is ever touched by another thread.
 #pragma once
 

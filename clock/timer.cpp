@@ -4,7 +4,6 @@
 
 #include "core/program.h"
 #include "core/reset.h"
-#include "machine/fatal.h"
 #include "machine/machine.h"
 #include "sound/speaker.h"
 
@@ -38,7 +37,7 @@ void waitTicks(int16_t n) {
 }
 
 void hookTimer(uint16_t rate, void (*callback)()) {
-  // The chained BIOS handler keeps the time of day; the platform keeps that
+  // The chained BIOS handler keeps the time of day; the machine keeps that
   // count itself, so only the game's interrupt rate and callback are set here.
   if (rate == 0) {
     platform::setTimerInterrupt(0, nullptr);

@@ -7,8 +7,10 @@
 # build. The machine has a second face, its host headers, which only the hosts
 # link (kestrel_machine_host).
 #
-# kestrel_room(FOLDER [USES room...] [SOURCES file...] [PRIVATE_HEADERS h...]
-#              [HOST_HEADERS h...] [LIBRARIES target...])
+# kestrel_room(FOLDER [USES room...] [BUILT_ON room...] [SOURCES file...]
+#              [PRIVATE_HEADERS h...] [HOST_HEADERS h...] [LIBRARIES target...])
+#   USES: rooms the room's public headers or sources use; the rooms above it
+#   see them too. BUILT_ON: rooms only its sources use, unseen above it;
 #   SOURCES: the room's .cpp files (default: all of its folder);
 #   PRIVATE_HEADERS: headers for the room's own sources only;
 #   HOST_HEADERS: headers for the hosts only (kestrel_<room>_host);
@@ -16,7 +18,7 @@
 # The targets are kestrel_<folder with / as _>: host/files is kestrel_host_files.
 
 function(kestrel_room folder)
-  cmake_parse_arguments(ROOM "" "" "USES;SOURCES;PRIVATE_HEADERS;HOST_HEADERS;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ROOM "" "" "USES;BUILT_ON;SOURCES;PRIVATE_HEADERS;HOST_HEADERS;LIBRARIES" ${ARGN})
   string(REPLACE "/" "_" id ${folder})
   set(source ${KESTREL_ROOT}/${folder})
   set(base ${CMAKE_BINARY_DIR}/rooms/${id})
@@ -42,10 +44,13 @@ function(kestrel_room folder)
   set(uses ${ROOM_USES})
   list(TRANSFORM uses REPLACE "/" "_")
   list(TRANSFORM uses PREPEND kestrel_)
+  set(builtOn ${ROOM_BUILT_ON})
+  list(TRANSFORM builtOn REPLACE "/" "_")
+  list(TRANSFORM builtOn PREPEND kestrel_)
   add_library(kestrel_${id} STATIC ${ROOM_SOURCES})
   target_include_directories(kestrel_${id} PRIVATE ${base}/own PUBLIC ${base}/public)
   target_compile_options(kestrel_${id} PRIVATE ${KESTREL_WARNINGS})
-  target_link_libraries(kestrel_${id} PUBLIC ${uses} ${ROOM_LIBRARIES})
+  target_link_libraries(kestrel_${id} PUBLIC ${uses} PRIVATE ${builtOn} ${ROOM_LIBRARIES})
   if(ROOM_HOST_HEADERS)
     add_library(kestrel_${id}_host INTERFACE)
     target_include_directories(kestrel_${id}_host INTERFACE ${base}/host)
@@ -69,9 +74,11 @@ function(kestrel_add_rooms root host)
   endif()
 
   # The host's file system and the machine.
-  kestrel_room(host/files USES machine SOURCES user_files.cpp ${png} LIBRARIES ${png_library})
-  kestrel_room(machine USES host/files)
-  kestrel_room(audio USES machine)
+  kestrel_room(host/files SOURCES user_files.cpp ${png} LIBRARIES ${png_library})
+  kestrel_room(machine BUILT_ON host/files
+    HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h
+    PRIVATE_HEADERS internal.h bios_font.h)
+  kestrel_room(audio USES machine_host)
 
   # The game, lowest first.
   kestrel_room(core)
@@ -86,15 +93,15 @@ function(kestrel_add_rooms root host)
   kestrel_room(app USES world port battle SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
 
   # The hosts that drive the machine.
-  kestrel_room(host/headless USES machine audio)
-  kestrel_room(host/recording USES machine)
+  kestrel_room(host/headless USES machine_host audio)
+  kestrel_room(host/recording USES machine_host)
   set(start_uses host/headless host/recording)
   if(host STREQUAL "sdl")
     pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-    kestrel_room(host/sdl USES machine audio host/files LIBRARIES PkgConfig::SDL2)
+    kestrel_room(host/sdl USES machine_host audio PRIVATE_HEADERS parts.h LIBRARIES PkgConfig::SDL2)
     list(APPEND start_uses host/sdl)
   elseif(host STREQUAL "web")
-    kestrel_room(host/web USES machine audio)
+    kestrel_room(host/web USES machine_host audio)
     list(APPEND start_uses host/web)
   endif()
   kestrel_room(host/start USES ${start_uses})

@@ -7,5 +7,5 @@
 bool registerReset(void (*reset)());
 
 // Tests: every registered module back to its state at program start (the
-// machine itself is reset by the platform's headless start).
+// machine itself is reset by the headless host's start).
 void resetForTests();

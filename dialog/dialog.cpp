@@ -12,7 +12,7 @@
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "sound/cues.h"
 #include "clock/timer.h"
 

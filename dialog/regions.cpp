@@ -5,7 +5,7 @@
 #include "dialog/dialog.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
+#include "machine/machine.h"
 
 namespace {
 constexpr const char* kSourceName = "dialog";

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/reset.h"
-#include "machine/fatal.h"
+#include "machine/host.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 

@@ -8,7 +8,6 @@
 
 #include "core/reset.h"
 #include "graphics/screen.h"
-#include "machine/fatal.h"
 #include "machine/machine.h"
 
 static constexpr const char* kSourceName = "picdraw";

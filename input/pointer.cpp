@@ -11,7 +11,6 @@
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/screen.h"
-#include "machine/fatal.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
 #include "clock/timer.h"

@@ -98,12 +98,6 @@ FILE* openDataFile(const char* dosName, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
-void dataFilePath(const char* dosName, char* out, int capacity) {
-  if (capacity <= 0) return;
-  std::string path = hostPath(dosName);
-  std::snprintf(out, size_t(capacity), "%s", path.c_str());
-}
-
 bool replaceDataFile(const char* dosName, const void* data, size_t size) {
   std::string target = hostPath(dosName);
   if (std::string copy = userCopy(target); !copy.empty()) {

@@ -1,17 +1,15 @@
-#include "machine/fatal.h"
-
+// Fatal reports and exit routines, as the game's C library gives them.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "machine/host.h"
+#include "machine/internal.h"
 #include "machine/machine.h"
 
 namespace platform {
-
-// Waits for one key; false when a quit request ended the wait.
-bool waitAnyKey();
 
 namespace {
 std::vector<void (*)()>& exitRoutines() {

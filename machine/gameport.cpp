@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine/input_stream.h"
+#include "machine/internal.h"
 
 namespace platform {
 

@@ -1,8 +1,12 @@
-// What the machine core needs of a back end (desktop or headless). Internal to
-// platform/: game modules never include it.
+// The machine's face for the hosts that drive it (the desktop, the browser,
+// headless, the recorder) and for tests: what it needs of a back end, how input
+// and time reach it, how its screen is shown. The game's rooms never see it.
 #pragma once
 
 #include <cstdint>
+#include <exception>
+
+#include "machine/machine.h"
 
 namespace platform {
 
@@ -57,17 +61,43 @@ void requestQuit();
 // True when the screen, palette, background or CRT shift changed since the last
 // call (then it clears the mark).
 bool takeScreenChanged();
+// RGB of a pixel value 0-3 under the current palette and background.
+uint32_t pixelColour(int pixelValue);
+// Converts the current screen to 320x200 RGB (0xRRGGBB per pixel), as presented
+// (including the CRT shift).
+void renderRgb(uint32_t* out320x200);
 
-}  // namespace platform
-
-namespace platform {
 // Power-on state of the machine model (screen, video, keyboard, timer, speaker,
 // break and quit requests); the back end stays installed.
 void resetMachine();
-}  // namespace platform
-
-namespace platform {
 // The clock tick count starts again from the back end's time now (a back end put
 // in front of another one has a clock of its own).
 void rebaseMachineClock();
+
+// The directory below which the game's data files are found.
+void setDataDirectory(const char* directory);
+// A start option: the arrow follows the host mouse's place (see directMouse).
+void setDirectMouse(bool on);
+
+// Tests: false once a write has gone past either end of screen memory (guard
+// bytes lie on both sides of it; the machine's reset fills them).
+bool screenGuardsIntact();
+
+// Runs the registered exit routines now (used by exitProgram and by tests).
+void runExitRoutines();
+// Forgets the registered routines without running them (tests only).
+void clearExitRoutines();
+
+// The end of the program inside a test: a test that ends the program by mistake
+// (a wait after its input is used up, a fatal check) must fail, not pass by the
+// process exiting, and the tests after it must still run.
+struct ProgramExit : std::exception {
+  int status;
+  explicit ProgramExit(int exitStatus) : status(exitStatus) {}
+  const char* what() const noexcept override { return "the program ended (exitProgram) inside the test"; }
+};
+// From now on, exitProgram in this process runs the exit routines and then
+// throws ProgramExit instead of exiting. Child processes (death tests) still exit.
+void throwOnProgramExitForTests();
+
 }  // namespace platform

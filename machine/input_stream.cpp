@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/internal.h"
 #include "machine/machine.h"
 
 namespace platform {

@@ -2,8 +2,8 @@
 // mouse motion and button, joystick state, Ctrl-Break and quit request here;
 // the pump is the only place where they enter the machine's devices, each one
 // taken at a numbered pump (an input wait) with the machine clock at that
-// moment, so that a recording of the stream replays a run exactly. Internal to
-// platform/: game modules read the devices through platform.h.
+// moment, so that a recording of the stream replays a run exactly. For the
+// hosts: the game reads the devices through machine.h.
 #pragma once
 
 #include <cstdint>
@@ -61,19 +61,5 @@ bool waitingForKeyOnly();
 
 // The joystick as the last taken event left it.
 StickInput stickNow();
-
-// For the machine core.
-void takeInput(uint64_t now);   // the pump: posted events into the devices
-void resetInput();              // power-on: no events, devices at rest
-// The machine's devices as events reach them (machine.cpp).
-void storeKey(uint8_t scanCode, uint8_t character);  // full buffer: dropped
-void storeKeypadKey(int digit);
-void flipNumLock();
-void raiseBreak();
-void raiseQuit();
-bool keyInBuffer();  // without a pump
-// Runs a pump for a read of input unless one is running already (a read from
-// inside the timer interrupt sees what that pump took).
-void pumpForRead();
 
 }  // namespace platform

@@ -1,54 +1,19 @@
-// The machine model shared by both back ends: screen and video state, the text
-// cursor and console output, the keyboard buffer, the timer interrupt driven by
-// the pump, the speaker ports, the mouse and the Ctrl-Break request.
+// The machine's core, shared by every back end: the keyboard buffer and the
+// console's line input, the Ctrl-Break and quit requests, the end of the
+// program, the timer interrupt driven by the pump, and the speaker ports.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
-#include <cstdarg>
 #include <cstdlib>
-#include <cstring>
 
 #include "machine/host.h"
-#include "machine/bios_font.h"
-#include "machine/fatal.h"
-#include "machine/input_stream.h"
+#include "machine/internal.h"
 #include "machine/machine.h"
 
 namespace platform {
 
 namespace {
 
-// Screen memory between two runs of guard bytes: a write that goes past either
-// end lands in a guard, where screenGuardsIntact finds it in every build.
-constexpr int kGuardBytes = 4096;
-constexpr uint8_t kGuardValue = 0xA5;
-struct GuardedScreen {
-  uint8_t before[kGuardBytes];
-  uint8_t bytes[kScreenBytes];
-  uint8_t after[kGuardBytes];
-};
-GuardedScreen guardedScreen;
-
-void fillGuards() {
-  std::memset(guardedScreen.before, kGuardValue, kGuardBytes);
-  std::memset(guardedScreen.after, kGuardValue, kGuardBytes);
-}
-
-}  // namespace
-
-uint8_t (&screen)[kScreenBytes] = guardedScreen.bytes;
-
-bool screenGuardsIntact() {
-  for (int i = 0; i < kGuardBytes; ++i) {
-    if (guardedScreen.before[i] != kGuardValue || guardedScreen.after[i] != kGuardValue) return false;
-  }
-  return true;
-}
-
-namespace {
-
-constexpr uint8_t kStartMode = 3;  // 80x25 colour text
 constexpr int kKeyBufferSize = 15;
 constexpr uint32_t kNoiseCount = 65536 / 65;  // 1,008 clocks: about 1,184 Hz
 constexpr int kNoiseCallbackEvery = 32;
@@ -56,23 +21,14 @@ constexpr int kNoiseCallbackEvery = 32;
 // the hook drops those that arrive while the callback still runs.
 constexpr int kMaxCatchUp = 4;
 
-struct Video {
-  uint8_t mode = kStartMode;
-  uint8_t background = 0;
-  uint8_t palette = 1;
-  uint8_t equipment = 0x21;
-  uint8_t crt[18] = {56, 40, 45, 10, 127, 6, 100, 112, 2, 1, 6, 7, 0, 0, 0, 0, 0, 0};
-  int row = 0, column = 0;
-  const uint8_t* glyphs = nullptr;
-};
-
 struct Keyboard {
   uint16_t buffer[kKeyBufferSize];
   int head = 0, count = 0;
   uint8_t flags = 0x20;  // Num Lock on
 };
 
-struct Timer {
+// Timer channel 0 and the interrupt it drives.
+struct InterruptTimer {
   uint32_t period = 65536;     // PIT clocks between interrupts
   void (*handler)() = nullptr;
   uint64_t nextDue = 0;
@@ -80,14 +36,9 @@ struct Timer {
   bool noiseActive = false;
 };
 
-struct Speaker {
-  uint8_t port61 = 0x20;
-};
-
-Video video;
 Keyboard keyboard;
-Timer timer;
-Speaker speaker;
+InterruptTimer pit;
+uint8_t port61 = 0x20;  // the speaker gate and data bits, as last written
 uint32_t biosTicks = 0;
 uint64_t biosTickBase = 0;
 void (*breakHandler)() = nullptr;
@@ -117,10 +68,6 @@ Backend nullBackend() {
 namespace {
 Backend currentBackend = nullBackend();
 
-// Last presented state, for takeScreenChanged.
-uint8_t presentedScreen[kScreenBytes];
-uint8_t presentedBackground = 0xFF, presentedPalette = 0xFF, presentedShift = 0xFF;
-
 void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
   currentBackend.speaker(SpeakerEvent{currentBackend.now(), kind, a, b});
 }
@@ -133,61 +80,22 @@ void deliverBreak() {
 }
 
 void runDueInterrupts(uint64_t now) {
-  if (!timer.handler || timer.inHandler) return;
+  if (!pit.handler || pit.inHandler) return;
   int run = 0;
-  while (timer.handler && timer.nextDue <= now) {
+  while (pit.handler && pit.nextDue <= now) {
     if (run == kMaxCatchUp) {
-      timer.nextDue = now + timer.period;
+      pit.nextDue = now + pit.period;
       break;
     }
-    timer.nextDue += timer.period;
+    pit.nextDue += pit.period;
     ++run;
-    timer.inHandler = true;
-    timer.handler();
-    timer.inHandler = false;
+    pit.inHandler = true;
+    pit.handler();
+    pit.inHandler = false;
   }
 }
 
 void updateBiosTicks(uint64_t now) { biosTicks = uint32_t((now - biosTickBase) / 65536); }
-
-void drawConsoleGlyph(uint8_t code) {
-  if (video.mode != 4 && video.mode != 5) return;
-  if (video.row < 0 || video.row > 24 || video.column < 0 || video.column > 39) return;
-  const uint8_t* rows = code < 128 ? biosFont[code] : (video.glyphs ? video.glyphs + (code - 128) * 8 : nullptr);
-  for (int r = 0; r < 8; ++r) {
-    uint8_t bits = rows ? rows[r] : 0;
-    uint16_t word = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      if (bits & (0x80 >> bit)) word |= uint16_t(3u << (14 - 2 * bit));
-    }
-    int line = video.row * 8 + r;
-    int offset = (line & 1) * 8192 + (line >> 1) * 80 + video.column * 2;
-    screen[offset] = uint8_t(word >> 8);
-    screen[offset + 1] = uint8_t(word);
-  }
-}
-
-void scrollConsoleUp() {
-  for (int line = 0; line < 200; ++line) {
-    uint8_t* dst = screen + (line & 1) * 8192 + (line >> 1) * 80;
-    if (line < 192) {
-      int from = line + 8;
-      std::memcpy(dst, screen + (from & 1) * 8192 + (from >> 1) * 80, 80);
-    } else {
-      std::memset(dst, 0, 80);
-    }
-  }
-}
-
-void consoleLineFeed() {
-  if (video.row < 24) {
-    ++video.row;
-    return;
-  }
-  // A cursor put below the last row (drawText can leave it there) comes back to it.
-  video.row = 24;
-  if (video.mode == 4 || video.mode == 5) scrollConsoleUp();
-}
 
 bool keypadNumLock() { return keyboard.flags & 0x20; }
 
@@ -198,12 +106,10 @@ void setBackend(const Backend& backend) { currentBackend = backend; }
 const Backend& backend() { return currentBackend; }
 
 void resetMachine() {
-  std::memset(screen, 0, sizeof screen);
-  fillGuards();
-  video = Video{};
+  resetVideo();
   keyboard = Keyboard{};
-  timer = Timer{};
-  speaker = Speaker{};
+  pit = InterruptTimer{};
+  port61 = 0x20;
   breakHandler = nullptr;
   breakPending = false;
   quitPending = false;
@@ -214,131 +120,11 @@ void resetMachine() {
   resetInput();
   biosTickBase = currentBackend.now();
   biosTicks = 0;
-  presentedBackground = presentedPalette = presentedShift = 0xFF;
 }
 
 void rebaseMachineClock() {
   biosTickBase = currentBackend.now();
   biosTicks = 0;
-}
-
-// ---------------------------------------------------------------------------
-void setVideoMode(uint8_t mode) {
-  video.mode = mode;
-  video.row = video.column = 0;
-  video.background = 0;
-  std::memset(screen, 0, sizeof screen);
-}
-uint8_t videoMode() { return video.mode; }
-void setBackground(uint8_t value) { video.background = value & 0x1F; }
-void setPalette(uint8_t value) { video.palette = value & 1; }
-uint8_t background() { return video.background; }
-uint8_t palette() { return video.palette; }
-uint8_t equipmentByte() { return video.equipment; }
-void setEquipmentByte(uint8_t value) { video.equipment = value; }
-void writeCrtRegister(uint8_t index, uint8_t value) {
-  if (index < sizeof video.crt) video.crt[index] = value;
-}
-uint8_t crtRegister(uint8_t index) { return index < sizeof video.crt ? video.crt[index] : 0; }
-
-namespace {
-// The sixteen colours of the CGA monitor (colour 6 is brown, not dark yellow).
-constexpr uint32_t kCgaColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-int crtShiftPixels() { return (45 - int(video.crt[2])) * 8; }
-}  // namespace
-
-uint32_t pixelColour(int pixelValue) {
-  if (pixelValue == 0) return kCgaColours[video.background & 15];
-  int colour = (video.palette ? 1 : 0) + 2 * pixelValue;  // 2,4,6 or 3,5,7
-  if (video.background & 0x10) colour += 8;
-  return kCgaColours[colour];
-}
-
-void renderRgb(uint32_t* out) {
-  uint32_t colours[4] = {pixelColour(0), pixelColour(1), pixelColour(2), pixelColour(3)};
-  int shift = crtShiftPixels();
-  for (int y = 0; y < 200; ++y) {
-    const uint8_t* line = screen + (y & 1) * 8192 + (y >> 1) * 80;
-    for (int x = 0; x < 320; ++x) {
-      int source = x - shift;
-      uint32_t rgb = colours[0];
-      if (source >= 0 && source < 320) rgb = colours[(line[source >> 2] >> (6 - 2 * (source & 3))) & 3];
-      out[y * 320 + x] = rgb;
-    }
-  }
-}
-
-bool takeScreenChanged() {
-  uint8_t shift = uint8_t(video.crt[2]);
-  bool changed = std::memcmp(presentedScreen, screen, sizeof screen) != 0 || presentedBackground != video.background ||
-                 presentedPalette != video.palette || presentedShift != shift;
-  if (changed) {
-    std::memcpy(presentedScreen, screen, sizeof screen);
-    presentedBackground = video.background;
-    presentedPalette = video.palette;
-    presentedShift = shift;
-  }
-  return changed;
-}
-
-// ---------------------------------------------------------------------------
-void setCursor(int row, int column) {
-  video.row = row;
-  video.column = column;
-}
-int cursorRow() { return video.row; }
-int cursorColumn() { return video.column; }
-void setGlyphTable(const uint8_t* table) { video.glyphs = table; }
-const uint8_t* glyphTable() { return video.glyphs; }
-
-void consolePutChar(char ch) {
-  uint8_t c = uint8_t(ch);
-  if (video.mode != 4 && video.mode != 5) {
-    // In a text mode the console is the host's terminal.
-    std::fputc(c, stdout);
-    return;
-  }
-  switch (c) {
-    case 7:
-      return;
-    case 8:
-      if (video.column > 0) --video.column;
-      return;
-    case 10:
-      consoleLineFeed();
-      return;
-    case 13:
-      video.column = 0;
-      return;
-    default:
-      if (video.row > 24) consoleLineFeed();
-      if (video.column > 39) video.column = 39;
-      drawConsoleGlyph(c);
-      if (++video.column >= 40) {
-        video.column = 0;
-        consoleLineFeed();
-      }
-  }
-}
-
-void consoleWrite(const char* text) {
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n') consolePutChar('\r');
-    consolePutChar(*p);
-  }
-  if (video.mode != 4 && video.mode != 5) std::fflush(stdout);
-}
-
-void consolePrintf(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  consoleWrite(buffer);
 }
 
 // Waits for a key in the BIOS buffer, pumping; false on a quit request.
@@ -450,9 +236,9 @@ void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
 
 // ---------------------------------------------------------------------------
 void setTimerInterrupt(uint32_t count, void (*handler)()) {
-  timer.period = count == 0 ? 65536 : count;
-  timer.handler = handler;
-  timer.nextDue = currentBackend.now() + timer.period;
+  pit.period = count == 0 ? 65536 : count;
+  pit.handler = handler;
+  pit.nextDue = currentBackend.now() + pit.period;
 }
 
 uint32_t* biosTickCount() { return &biosTicks; }
@@ -486,7 +272,7 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   keyWaitNow = false;
   // A read the game marked as its wait for the player (a held button answering
   // a waiting poll at once) may sleep like any wait; other reads never do.
-  uint64_t nextDue = timer.handler ? timer.nextDue : now + 65536;
+  uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   updateBiosTicks(currentBackend.now());
 }
@@ -503,28 +289,27 @@ void pumpForRead() {
 }
 
 // ---------------------------------------------------------------------------
-uint8_t readPort61() { return speaker.port61; }
+uint8_t readPort61() { return port61; }
 void writePort61(uint8_t value) {
-  speaker.port61 = value;
+  port61 = value;
   emitSpeaker(SpeakerEvent::port61, value);
 }
 void writePitMode(uint8_t value) { emitSpeaker(SpeakerEvent::pitMode, value); }
 void writePitChannel2(uint8_t value) { emitSpeaker(SpeakerEvent::channel2, value); }
 
 void startNoiseTimer(uint16_t lowHz, uint16_t highHz, void (*handler)()) {
-  timer.noiseActive = true;
+  pit.noiseActive = true;
   emitSpeaker(SpeakerEvent::noiseStart, lowHz, highHz);
   // The callback runs on the first interrupt, then on every 32nd.
   setTimerInterrupt(kNoiseCount * kNoiseCallbackEvery, handler);
-  timer.nextDue = currentBackend.now() + kNoiseCount;
+  pit.nextDue = currentBackend.now() + kNoiseCount;
 }
 void setNoiseBand(uint16_t lowHz, uint16_t highHz) { emitSpeaker(SpeakerEvent::noiseBand, lowHz, highHz); }
 void stopNoiseTimer() {
-  if (!timer.noiseActive) return;
-  timer.noiseActive = false;
+  if (!pit.noiseActive) return;
+  pit.noiseActive = false;
   emitSpeaker(SpeakerEvent::noiseStop, 0);
   setTimerInterrupt(0, nullptr);
 }
-bool noiseTimerActive() { return timer.noiseActive; }
 
 }  // namespace platform

@@ -3,13 +3,14 @@
 // keyboard buffer, the timer interrupt, the speaker, the game port, the mouse
 // driver and the Ctrl-Break request), behind one set of free functions.
 //
-// Game modules include only this header. Three back ends drive it: the desktop
-// (SDL2 window, audio, input), the browser (canvas, Web Audio, the page's input)
-// and headless (virtual time, scripted input).
+// The game's one header of the machine: its rooms include nothing else of it.
+// The hosts that drive the machine (the desktop, the browser, headless) see
+// more of it through host.h; its own parts share internal.h.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 
 namespace platform {
 
@@ -19,9 +20,20 @@ namespace platform {
 // directly; the pump presents it when it changed.
 constexpr int kScreenBytes = 16384;
 extern uint8_t (&screen)[kScreenBytes];
-// Tests: false once a write has gone past either end of screen memory (guard
-// bytes lie on both sides of it; the machine's reset fills them).
-bool screenGuardsIntact();
+
+// Addresses in CGA-layout images: even lines in the first bank, odd lines in
+// the second, 80 bytes a line. Screen memory starts its odd bank at 8192; the
+// game's own images of the same layout put it elsewhere.
+constexpr int kLineBytes = 80;
+constexpr int kScreenOddBank = 8192;
+// Offset of a byte column of a line within the line's bank.
+constexpr int offsetInBank(int line, int byteColumn) { return (line >> 1) * kLineBytes + byteColumn; }
+// Offset of a byte column of a line in an image whose odd bank starts at oddBank.
+constexpr int bankedOffset(int line, int byteColumn, int oddBank) {
+  return (line & 1) * oddBank + offsetInBank(line, byteColumn);
+}
+// Offset of a byte column of a line in screen memory.
+constexpr int screenOffset(int line, int byteColumn) { return bankedOffset(line, byteColumn, kScreenOddBank); }
 
 // Video BIOS mode (function 00h / 0Fh). Mode 4 is the game's 320x200 mode; the
 // machine starts in mode 3 (80x25 colour text). Setting a mode clears the screen.
@@ -43,14 +55,6 @@ void setEquipmentByte(uint8_t value);
 // position, 45 normally) shifts the picture sideways by (45 - value) * 8 pixels.
 void writeCrtRegister(uint8_t index, uint8_t value);
 uint8_t crtRegister(uint8_t index);
-
-// RGB of a pixel value 0-3 under the current palette and background.
-uint32_t pixelColour(int pixelValue);
-// Converts the current screen to 320x200 RGB (0xRRGGBB per pixel), as presented
-// (including the CRT shift).
-void renderRgb(uint32_t* out320x200);
-// Writes the screen as presented to a PNG file; false on failure.
-bool writeScreenshot(const char* path);
 
 // ---------------------------------------------------------------------------
 // Text cursor (video BIOS functions 02h/03h, page 0): row 0-24, column 0-39.
@@ -150,7 +154,6 @@ void writePitChannel2(uint8_t value);   // port 42h
 void startNoiseTimer(uint16_t lowHz, uint16_t highHz, void (*handler)());
 void setNoiseBand(uint16_t lowHz, uint16_t highHz);
 void stopNoiseTimer();
-bool noiseTimerActive();
 
 // ---------------------------------------------------------------------------
 // Game port 201h, joystick A and B. Reads the four axes as the one-shot timing
@@ -172,7 +175,6 @@ uint16_t mouseButtons();                   // function 5: bit 0 left button (hel
 void setMouseInUse(bool inUse);
 // The direct pointer (a start option, off by default): the host mouse's place
 // on the picture is known, and the arrow follows it instead of the counts.
-void setDirectMouse(bool on);
 bool directMouse();
 // The host mouse's pixel on the picture (0-319, 0-199); false when the direct
 // pointer is off or the mouse has not been over the picture yet.
@@ -183,13 +185,33 @@ bool mousePlace(int16_t* x, int16_t* y);
 // are path separators below the data directory and letter case is found whatever
 // it is on disk. Returns nullptr with errno set when the file cannot be opened.
 FILE* openDataFile(const char* dosName, const char* mode);
-// Host path for a name, for writing new files (the directory must exist).
-void dataFilePath(const char* dosName, char* out, int capacity);
 // Replaces a data file whole: the bytes go to a new file beside it, reach the
 // disk, and only then take the old file's name, so a failure at any step (or a
 // crash, a kill, a full disk) leaves the old file as it was. False when the
 // file could not be replaced.
 bool replaceDataFile(const char* dosName, const void* data, size_t size);
-void setDataDirectory(const char* directory);
+
+// ---------------------------------------------------------------------------
+// Exit routines and fatal reports, as the game's C library gives them.
+
+// Registers a routine to run at program exit; routines run last-registered first,
+// at every exit (normal or fatal), each once.
+void atProgramExit(void (*routine)());
+// "Assertion failed: file %s, line %d\n" on stderr, exit status 1.
+[[noreturn]] void assertionFailed(const char* sourceName, int line);
+// The BUGOUT report: "BUGOUT at File %s, line %d \n Hit a key. \n" on stderr,
+// then ": " and the last system error, closes the data files, waits for a key,
+// exit status 1.
+[[noreturn]] void bugout(const char* sourceName, int line);
+// A plain message on stdout, then exit status 1.
+[[noreturn]] void fatalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace platform
+
+// GAME_ASSERT(cond) prints "Assertion failed: file <source>, line <n>" where
+// <source> is the module's source name: each .cpp that asserts defines
+//   static constexpr const char* kSourceName = "dialog";
+// before using the macro.
+#define GAME_ASSERT(cond) \
+  do { if (!(cond)) ::platform::assertionFailed(kSourceName, __LINE__); } while (0)
+#define GAME_BUGOUT() ::platform::bugout(kSourceName, __LINE__)

@@ -7,7 +7,7 @@
 #include "core/reset.h"
 #include "core/state.h"
 #include "dialog/texts.h"
-#include "machine/fatal.h"
+#include "machine/machine.h"
 
 static constexpr const char* kSourceName = "port";
 

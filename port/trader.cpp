@@ -6,7 +6,7 @@
 #include "dialog/texts.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "port/market.h"
 #include "port/shipyard.h"
 #include "port/store.h"

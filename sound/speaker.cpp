@@ -4,7 +4,6 @@
 
 #include "core/program.h"
 #include "core/reset.h"
-#include "machine/fatal.h"
 #include "machine/machine.h"
 #include "clock/timer.h"
 

@@ -32,7 +32,9 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 
 
 namespace {

@@ -27,7 +27,9 @@
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 #include "clock/timer.h"
 
 

@@ -13,7 +13,7 @@
 #include "world/voyage.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
+#include "machine/machine.h"
 #include "port/market.h"
 #include "sound/cues.h"
 

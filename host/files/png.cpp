@@ -1,11 +1,10 @@
-// The screen as presented, written as a 320x200 PNG.
+// RGB pictures as PNG files, through libpng.
+#include "host/files/png.h"
+
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
-
-#include "machine/machine.h"
-#include "host/files/png.h"
 
 namespace platform {
 
@@ -36,12 +35,6 @@ bool writeRgbPng(const char* path, int width, int height, const uint32_t* rgb) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
-}
-
-bool writeScreenshot(const char* path) {
-  std::vector<uint32_t> rgb(320 * 200);
-  renderRgb(rgb.data());
-  return writeRgbPng(path, 320, 200, rgb.data());
 }
 
 }  // namespace platform

@@ -1,12 +1,11 @@
-// Screenshots in the browser build, which has no libpng: the same PNG files,
-// their pixels kept in stored (uncompressed) deflate blocks. A 320x200 picture
-// is about 190 KB; only headless scripts in the page write any.
+// PNG files in the browser build, which has no libpng: their pixels kept in
+// stored (uncompressed) deflate blocks. A 320x200 picture is about 190 KB; only
+// headless scripts in the page write any.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
 #include "host/files/png.h"
 
 namespace platform {
@@ -90,12 +89,6 @@ bool writeRgbPng(const char* path, int width, int height, const uint32_t* rgb) {
   if (!out) return false;
   bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
   return std::fclose(out) == 0 && written;
-}
-
-bool writeScreenshot(const char* path) {
-  std::vector<uint32_t> rgb(320 * 200);
-  renderRgb(rgb.data());
-  return writeRgbPng(path, 320, 200, rgb.data());
 }
 
 }  // namespace platform

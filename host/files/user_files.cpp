@@ -7,7 +7,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "machine/machine.h"
+#include "host/files/png.h"
 
 namespace platform {
 
@@ -71,7 +71,7 @@ std::string screenshotDirectory() {
   return userDataDirectory();
 }
 
-std::string saveScreenshot() {
+std::string saveScreenshot(const uint32_t* rgb) {
   std::string directory = screenshotDirectory();
   if (!makeDirectories(directory)) return "";
   std::time_t now = std::time(nullptr);
@@ -84,7 +84,7 @@ std::string saveScreenshot() {
     std::string path = directory + "/kestrel-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
     struct stat info;
     if (stat(path.c_str(), &info) == 0) continue;
-    return writeScreenshot(path.c_str()) ? path : "";
+    return writeRgbPng(path.c_str(), 320, 200, rgb) ? path : "";
   }
   return "";
 }

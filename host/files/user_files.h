@@ -2,6 +2,7 @@
 // score table when the game's own directory cannot be written) and screenshots.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -16,8 +17,8 @@ bool makeDirectories(const std::string& path);
 // the user's user-dirs.dirs, else ~/Pictures when it exists, else the user's
 // data directory.
 std::string screenshotDirectory();
-// Writes the screen as presented to a new PNG file there ("kestrel-<date>-<time>.png",
-// at 320 x 200) and returns its path; empty on failure.
-std::string saveScreenshot();
+// Writes a 320 x 200 picture (0xRRGGBB a pixel) to a new PNG file there
+// ("kestrel-<date>-<time>.png") and returns its path; empty on failure.
+std::string saveScreenshot(const uint32_t* rgb320x200);
 
 }  // namespace platform

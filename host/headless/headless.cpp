@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "machine/host.h"
-#include "machine/fatal.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 #include "audio/speaker_render.h"
 #include "audio/wav_writer.h"
 

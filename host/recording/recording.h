@@ -1,6 +1,6 @@
 // Recorded games: every input event the machine takes, the machine clock at
 // every pump and the devices present, kept in a file, and played back so that
-// the game takes exactly the same course. Internal to platform/ and the entry
+// the game takes exactly the same course. For the hosts and the entry
 // point.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/realtime.h"
 #include "host/sdl/parts.h"

@@ -1,6 +1,6 @@
 // The desktop back end: an SDL2 window that presents the screen, the keyboard,
 // mouse and joystick as the machine's devices, and the speaker through SDL audio.
-// Only the kestrel executable links it; nothing outside platform/sdl_* sees SDL.
+// Only the kestrel executable links it; nothing outside host/sdl/ sees SDL.
 #pragma once
 
 namespace platform::sdl {

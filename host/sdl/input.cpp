@@ -10,7 +10,7 @@
 #include "machine/pc_keys.h"
 #include "machine/machine.h"
 #include "host/sdl/parts.h"
-#include "host/files/user_files.h"
+#include "machine/screenshot.h"
 
 namespace platform::sdl {
 

@@ -1,4 +1,4 @@
-// The pieces of the desktop back end, shared among platform/sdl_*.cpp only.
+// The pieces of the desktop back end, private to host/sdl/.
 #pragma once
 
 #include <SDL.h>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "host/sdl/parts.h"
 

@@ -12,6 +12,7 @@
 
 #include "host/headless/headless.h"
 #include "machine/input_stream.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "host/recording/recording.h"
 #ifdef KESTREL_HAVE_SDL

@@ -31,7 +31,7 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
+#include "machine/host.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "sound/cues.h"

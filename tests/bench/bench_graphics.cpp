@@ -13,6 +13,7 @@
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace {

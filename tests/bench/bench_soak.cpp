@@ -41,7 +41,6 @@
 #include "core/state.h"
 #include "app/kestrel.h"
 #include "machine/host.h"
-#include "machine/fatal.h"
 #include "host/headless/headless.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"

@@ -8,7 +8,6 @@
 #include "core/reset.h"
 #include "core/state.h"
 #include "machine/host.h"
-#include "machine/fatal.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "sound/speaker.h"

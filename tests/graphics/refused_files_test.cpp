@@ -13,7 +13,7 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "tests/support/graphics_fixture.h"
-#include "machine/fatal.h"
+#include "machine/host.h"
 #include "host/headless/headless.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "tests/support/dialog_fixture.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
+#include "machine/internal.h"
 
 namespace {
 

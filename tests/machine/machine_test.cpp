@@ -204,17 +204,6 @@ TEST_F(MachineTest, LineInputStaysInsideTinyBuffers) {
   EXPECT_EQ(none[0], '#');
 }
 
-TEST(DataFiles, PathOfNoRoomWritesNothing) {
-  char out[1] = {'#'};
-  for (int capacity : {0, -1}) {
-    platform::dataFilePath("pak\\scores.dat", out, capacity);
-    EXPECT_EQ(out[0], '#') << capacity;
-  }
-  char small[4];
-  platform::dataFilePath("pak\\scores.dat", small, sizeof small);
-  EXPECT_EQ(std::strlen(small), 3u);  // cut, still terminated
-}
-
 // A back end whose clock moves only when told, recording the sleeps asked for.
 struct PacedClock {
   uint64_t now = 0;

@@ -20,6 +20,7 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace assets_test {

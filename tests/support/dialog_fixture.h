@@ -23,7 +23,7 @@
 #include "graphics/screen.h"
 #include "input/pointer.h"
 #include "machine/bios_font.h"
-#include "machine/fatal.h"
+#include "machine/host.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "clock/timer.h"
@@ -160,7 +160,7 @@ inline void fillScreen(uint8_t seed) {
 
 inline void quitOnBreak() { quitFlag = 1; }
 
-// A calibrated stick: the centre as the platform's game port reads it.
+// A calibrated stick: the centre as the machine's game port reads it.
 inline void calibrateStickAtCentre() {
   platform::headless::setStick(0, 0);
   pointer.sampleDelay = 4;

@@ -24,7 +24,7 @@
 #include "graphics/sprites.h"
 #include "tests/support/graphics_fixture.h"
 #include "input/pointer.h"
-#include "machine/fatal.h"
+#include "machine/host.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "port/market.h"

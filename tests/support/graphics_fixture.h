@@ -22,6 +22,7 @@
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "clock/timer.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace pngtest {

@@ -4,7 +4,7 @@
 // tests after it still run. Death tests fork and still exit for real.
 #include <gtest/gtest.h>
 
-#include "machine/fatal.h"
+#include "machine/host.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "app/scores.h"
 #include "tests/support/flow_fixture.h"
 #include "machine/host.h"
-#include "machine/fatal.h"
 
 namespace islandstest {
 

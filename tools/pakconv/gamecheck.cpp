@@ -10,6 +10,7 @@
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 
 // Sprites are never released in the game; the one checked is kept for the rest

@@ -16,6 +16,7 @@
 #include "machine/host.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 #include "host/files/user_files.h"
 #include "tests/support/png_read.h"
 

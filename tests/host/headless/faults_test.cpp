@@ -20,7 +20,7 @@
 
 #include "tests/support/flow_fixture.h"
 #include "tests/support/headless_fixture.h"
-#include "machine/fatal.h"
+#include "machine/host.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "audio/wav_writer.h"

@@ -1,0 +1,30 @@
+// What the parts of the machine share among themselves and show no one else:
+// how input reaches the devices, how the pump is run for a read, how the
+// video state comes back at power-on.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The input stream (input_stream.cpp).
+void takeInput(uint64_t now);  // the pump: posted events into the devices
+void resetInput();             // power-on: no events, devices at rest
+
+// The devices as events reach them (machine.cpp).
+void storeKey(uint8_t scanCode, uint8_t character);  // full buffer: dropped
+void storeKeypadKey(int digit);
+void flipNumLock();
+void raiseBreak();
+void raiseQuit();
+bool keyInBuffer();  // without a pump
+// Runs a pump for a read of input unless one is running already (a read from
+// inside the timer interrupt sees what that pump took).
+void pumpForRead();
+// Waits for one key; false when a quit request ended the wait.
+bool waitAnyKey();
+
+// Screen memory, the video BIOS state and the console output (video.cpp).
+void resetVideo();
+
+}  // namespace platform
