@@ -93,7 +93,7 @@ function(kestrel_add_rooms root host)
   kestrel_room(app USES world port battle SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
 
   # The hosts that drive the machine.
-  kestrel_room(host/headless USES machine_host audio)
+  kestrel_room(host/headless USES machine_host audio PRIVATE_HEADERS script.h)
   kestrel_room(host/recording USES machine_host)
   set(start_uses host/headless host/recording)
   if(host STREQUAL "sdl")
