@@ -1,6 +1,6 @@
 // The game as cmake --install puts it under a prefix: the executable, the data
-// beside it in share/, a desktop entry and its icon; started from anywhere it
-// finds its data without --data.
+// beside it in share/, a desktop entry and its icon, the booklet as a web page;
+// started from anywhere it finds its data without --data.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,7 +22,7 @@ std::string fileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(Install, PutsTheGameItsDataADesktopEntryAndAnIconUnderAnyPrefix) {
+TEST(Install, PutsTheGameItsDataADesktopEntryAnIconAndTheBookletUnderAnyPrefix) {
   fs::path build = programtest::kestrelExecutable().parent_path();
   fs::path prefix = fs::temp_directory_path() / ("kestrel_prefix_" + std::to_string(getpid())) / "opt" / "game";
   fs::remove_all(prefix.parent_path().parent_path());
@@ -41,6 +41,26 @@ TEST(Install, PutsTheGameItsDataADesktopEntryAndAnIconUnderAnyPrefix) {
   }
   EXPECT_GT(fs::file_size(prefix / "share/icons/hicolor/128x128/apps/kestrel.png"), 100u);
   EXPECT_NE(fileText(prefix / "share/icons/hicolor/scalable/apps/kestrel.svg").find("<svg"), std::string::npos);
+
+  // The instruction booklet as a web page, with its style and every picture it shows.
+  fs::path doc = prefix / "share/doc/kestrel";
+  std::string booklet = fileText(doc / "booklet.html");
+  for (const char* part : {"<!doctype html>", "<link rel=\"stylesheet\" href=\"booklet.css\">",
+                           "<h3 id=\"loading-a-gun-the-drill-step-by-step\">", "<table>", "<td><strong>Tobruk</strong></td>",
+                           "<a href=\"#at-sea-the-battle-screen\">"}) {
+    EXPECT_NE(booklet.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(booklet.find("@BODY@"), std::string::npos);
+  EXPECT_NE(fileText(doc / "booklet.css").find("image-rendering"), std::string::npos);
+  size_t pictures = 0;
+  for (size_t at = booklet.find("<img src=\""); at != std::string::npos; at = booklet.find("<img src=\"", at + 1)) {
+    size_t begin = at + 10;
+    std::string src = booklet.substr(begin, booklet.find('"', begin) - begin);
+    EXPECT_EQ(src.rfind("pictures/", 0), 0u) << src;
+    EXPECT_EQ(fileText(doc / src).substr(1, 3), "PNG") << src;
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 40u);
 
   // Started from elsewhere, without --data: the logo comes up from the installed data.
   fs::path script = prefix / "script.txt", shot = prefix / "logo.png";
