@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_write.h"
+#include "host/files/png.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_fixture.h"
+#include "tests/e2e/e2e_fixture.h"
 
 namespace {
 
