@@ -5,7 +5,6 @@
 #include "core/program.h"
 #include "core/reset.h"
 #include "machine/machine.h"
-#include "sound/speaker.h"
 
 namespace {
 constexpr const char* kSourceName = "battle";  // the hooks' checks report as the battle's
@@ -17,6 +16,32 @@ namespace {
 [[maybe_unused]] const bool registered = registerReset([] { timer = TimerState{}; });
 
 uint32_t* biosClock() { return platform::biosTickCount(); }
+
+void hookTimer(uint16_t rate, void (*callback)()) {
+  // The chained BIOS handler keeps the time of day; the machine keeps that
+  // count itself, so only the game's interrupt rate and callback are set here.
+  if (rate == 0) {
+    platform::setTimerInterrupt(0, nullptr);
+    return;
+  }
+  platform::setTimerInterrupt(rate == 1 ? 0 : 65536u / rate, callback);
+}
+
+int16_t keyPeek() { return platform::biosKeyWaiting() ? int16_t(-1) : 0; }
+
+void tickCallback() {
+  if (--timer.tickCountdown == 0) {
+    timer.tickCountdown = timer.tickDivider;
+    ++timer.clockTicks;
+    while (keyPeek()) {
+      timer.lastKey = platform::biosReadKey();
+      timer.keyReady = 1;
+    }
+  }
+  ++timer.fastTicks;
+  if (timer.fastTicks == timer.toneDeadline) timer.toneDone = 1;
+  if (timer.battleTicking && timer.battleTickHook) timer.battleTickHook();
+}
 }  // namespace
 
 uint32_t readClock() { return *(timer.clockSource ? timer.clockSource : biosClock()); }
@@ -34,16 +59,6 @@ void waitTicks(int16_t n) {
     platform::dosKeyWaiting();
     platform::pump();
   }
-}
-
-void hookTimer(uint16_t rate, void (*callback)()) {
-  // The chained BIOS handler keeps the time of day; the machine keeps that
-  // count itself, so only the game's interrupt rate and callback are set here.
-  if (rate == 0) {
-    platform::setTimerInterrupt(0, nullptr);
-    return;
-  }
-  platform::setTimerInterrupt(rate == 1 ? 0 : 65536u / rate, callback);
 }
 
 void installTicker() {
@@ -65,30 +80,6 @@ void installTicker() {
 void removeTicker() {
   if (timer.timerInstalled == 1) hookTimer(0, nullptr);
   timer.timerInstalled = 0;
-}
-
-int16_t keyPeek() { return platform::biosKeyWaiting() ? int16_t(-1) : 0; }
-
-void tickCallback() {
-  if (--timer.tickCountdown == 0) {
-    timer.tickCountdown = timer.tickDivider;
-    ++timer.clockTicks;
-    while (keyPeek()) {
-      timer.lastKey = platform::biosReadKey();
-      timer.keyReady = 1;
-    }
-  }
-  ++timer.fastTicks;
-  if (timer.fastTicks == timer.toneDeadline) timer.toneDone = 1;
-  if (timer.battleTicking && timer.battleTickHook) timer.battleTickHook();
-}
-
-void noiseBurst(uint16_t lowHz, uint16_t highHz, uint32_t ticks) {
-  timer.toneDone = 0;
-  timer.toneDeadline = timer.fastTicks + ticks;
-  speaker.requestBottom = lowHz;
-  speaker.requestTop = highHz;
-  noiseUntilDone();
 }
 
 void installNoiseTimer(uint16_t lowHz, uint16_t highHz) {

@@ -1,6 +1,6 @@
 // The game's time base: the timer hook with its tick callback, the 18.2 Hz clock,
-// key capture for the keypad pointer, timed noise bursts, the noise timer and the
-// tick wait.
+// the key capture for the keypad pointer, the end of a timed noise, the hook of
+// the battle's animation tick, the noise timer and the tick wait.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +34,10 @@ struct TimerState {
 
 extern TimerState timer;
 
-void hookTimer(uint16_t rate, void (*callback)());
+// The standard hook in and out: tickCallback on every interrupt, at
+// tickDivider times the BIOS rate.
 void installTicker();
 void removeTicker();
-void tickCallback();
-int16_t keyPeek();
 // Reads the clock through clockSource (checks nothing; readers that must check
 // the source use clockIsValid()).
 uint32_t readClock();
@@ -46,7 +45,8 @@ bool clockIsValid();
 // Waits n clock ticks, or until quitFlag is set.
 void waitTicks(int16_t n);
 
-void noiseBurst(uint16_t lowHz, uint16_t highHz, uint32_t ticks);
+// The noise timer in place of the standard hook: the machine sounds a random
+// pitch of the band on every interrupt and still runs tickCallback.
 void installNoiseTimer(uint16_t lowHz, uint16_t highHz);
 void shiftNoiseBand(int16_t dLow, int16_t dHigh);
 void removeNoiseTimer();

@@ -12,7 +12,6 @@
 #include "graphics/picdraw.h"
 #include "graphics/screen.h"
 #include "machine/machine.h"
-#include "sound/cues.h"
 #include "clock/timer.h"
 
 PointerState pointer;
@@ -241,6 +240,19 @@ void readStick(DeviceReading* reading) {
   reading->dy = stickDirection(pointer.joystickState.axisAY, pointer.joystickState.centreY, pointer.joystickState.deadZone);
 }
 
+// A key without a character (a keypad key with Num Lock off) flips Num Lock.
+void numLockToggle() {
+  if (!pointer.numLockHooked) {
+    // Runs once more at exit, putting the Num Lock state back in step.
+    pointer.numLockHooked = 1;
+    platform::atProgramExit(numLockToggle);
+  }
+  uint8_t flags = platform::keyboardFlags();
+  flags = pointer.numLockPhase ? uint8_t(flags & ~kNumLockBit) : uint8_t(flags | kNumLockBit);
+  platform::setKeyboardFlags(flags);
+  pointer.numLockPhase = pointer.numLockPhase ? 0 : 1;
+}
+
 // The key captured by the timer tick: its character, or its scan code for a key
 // without one (which also flips Num Lock).
 uint8_t takeKeypadKey(bool* scanCodeOnly) {
@@ -318,14 +330,6 @@ int16_t pollOnce(bool waiting) {
   return reading.button;
 }
 
-// The cues' way to the arrow while they sound.
-int16_t takeArrowOffForCue() {
-  int16_t wasVisible = pointer.pointerVisible;
-  hidePointer();
-  return wasVisible;
-}
-void putArrowBackAfterCue() { showPointer(pointer.pointerX, pointer.pointerY); }
-
 }  // namespace
 
 void waitingForPlayer() {
@@ -344,6 +348,8 @@ void waitOneClockTick() {
 }
 
 }  // namespace
+
+namespace {
 
 void savePointerUnder() {
   for (int k = 0; k < kArrowRows; ++k) {
@@ -381,9 +387,9 @@ void clampPointer() {
   pointer.pointerY = int16_t((pointer.pointerY + 1) / 2 * 2);
 }
 
+}  // namespace
+
 void showPointer(int16_t x, int16_t y) {
-  cues.takeArrowOff = takeArrowOffForCue;
-  cues.putArrowBack = putArrowBackAfterCue;
   if (pointer.pointerVisible) hidePointer();
   pointer.pointerVisible = 1;
   pointer.pointerX = x;
@@ -445,18 +451,6 @@ uint8_t hitAKey() {
   while (platform::dosKeyWaiting()) platform::dosReadKey();
   drawText(" Hit a key to continue.");
   return platform::dosReadKey();
-}
-
-void numLockToggle() {
-  if (!pointer.numLockHooked) {
-    // Runs once more at exit, putting the Num Lock state back in step.
-    pointer.numLockHooked = 1;
-    platform::atProgramExit(numLockToggle);
-  }
-  uint8_t flags = platform::keyboardFlags();
-  flags = pointer.numLockPhase ? uint8_t(flags & ~kNumLockBit) : uint8_t(flags | kNumLockBit);
-  platform::setKeyboardFlags(flags);
-  pointer.numLockPhase = pointer.numLockPhase ? 0 : 1;
 }
 
 namespace {

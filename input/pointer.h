@@ -42,19 +42,17 @@ struct PointerState {
 
 extern PointerState pointer;
 
+// The arrow drawn at (x, y), held inside the clip, over a save of what it covers.
 void showPointer(int16_t x, int16_t y);
 void hidePointer();
 void movePointer(int16_t dx, int16_t dy);
-void clampPointer();
-void savePointerUnder();
-void restorePointerUnder();
-void drawPointerArrow();
+// One press of the chosen device (the first call runs the device menu): with
+// wait, waits for it; without, a held button reports once, then repeats.
 int16_t pollPointer(int16_t active, int16_t wait);
 uint8_t hitAKey();
 // Tells the machine the game waits for the player, unless a key the tick has
 // captured for the keypad is still unread: that key is input not yet taken.
 void waitingForPlayer();
-void numLockToggle();
 
 // The clip with each edge clamped to where the pointer can be.
 void setPointerClip(const Region& region);

@@ -2,11 +2,12 @@
 // speaker's idle, off and pause states.
 #include "sound/cues.h"
 
+#include "clock/timer.h"
 #include "core/program.h"
 #include "core/reset.h"
+#include "input/pointer.h"
 #include "machine/machine.h"
 #include "sound/speaker.h"
-#include "clock/timer.h"
 
 CuesState cues;
 
@@ -16,10 +17,14 @@ namespace {
 constexpr int16_t kClickDivisor = 1000;  // about 1193 Hz
 constexpr uint8_t kSpeakerBits = 0x03;   // timer 2 gate and speaker data
 
-// No arrow was ever shown while the hooks are unset: there is nothing to hide.
-int16_t takeArrowOff() { return cues.takeArrowOff ? cues.takeArrowOff() : 0; }
+// Hides the arrow; returns whether it was shown.
+int16_t takeArrowOff() {
+  int16_t wasVisible = pointer.pointerVisible;
+  hidePointer();
+  return wasVisible;
+}
 void putArrowBack(int16_t wasVisible) {
-  if (wasVisible && cues.putArrowBack) cues.putArrowBack();
+  if (wasVisible) showPointer(pointer.pointerX, pointer.pointerY);
 }
 }  // namespace
 

@@ -12,16 +12,11 @@ struct CuesState {
   // an incoming ball's whistle sounds.
   int16_t broadside = 0;
   int16_t whistle = 0;
-  // The pointer arrow belongs to the input layer above this one; the cues that
-  // take it off the screen while they sound reach it through these, which the
-  // arrow sets whenever it is shown. takeArrowOff hides the arrow and returns
-  // whether it was shown; putArrowBack shows it again where it was.
-  int16_t (*takeArrowOff)() = nullptr;
-  void (*putArrowBack)() = nullptr;
 };
 
 extern CuesState cues;
 
+// The click and the buzz take the arrow off the screen while they sound.
 void click();
 void clickTone();
 void errorBuzz();

@@ -11,7 +11,17 @@ SpeakerState speaker;
 
 namespace {
 [[maybe_unused]] const bool registered = registerReset([] { speaker = SpeakerState{}; });
+
+void gateOn() { platform::writePort61(platform::readPort61() | 0x03); }
+void gateOff() { platform::writePort61(platform::readPort61() & ~0x03); }
+
+void writeDivisor(uint16_t divisor) {
+  platform::writePitChannel2(uint8_t(divisor));
+  platform::writePitChannel2(uint8_t(divisor >> 8));
 }
+
+void squareWaveMode() { platform::writePitMode(0xB6); }
+}  // namespace
 
 void playNote(int16_t divisor, int16_t command) {
   uint16_t count = uint16_t(divisor);
@@ -32,7 +42,7 @@ void playNote(int16_t divisor, int16_t command) {
   }
 }
 
-uint16_t toneDivisor(uint16_t hz) { return hz < 19 ? 0 : uint16_t(1193182u / hz); }
+uint16_t toneDivisor(uint16_t hz) { return hz < 19 ? 0 : uint16_t(platform::kPitHz / hz); }
 
 uint16_t nextNoise() {
   uint16_t sum = uint16_t(speaker.noiseState + 0x9248);
@@ -45,15 +55,13 @@ uint16_t bandPick(uint16_t r) {
   return uint16_t(speaker.bandBottom + ((range * r) >> 16));
 }
 
-void gateOn() { platform::writePort61(platform::readPort61() | 0x03); }
-void gateOff() { platform::writePort61(platform::readPort61() & ~0x03); }
-
-void writeDivisor(uint16_t divisor) {
-  platform::writePitChannel2(uint8_t(divisor));
-  platform::writePitChannel2(uint8_t(divisor >> 8));
+void noiseBurst(uint16_t lowHz, uint16_t highHz, uint32_t ticks) {
+  timer.toneDone = 0;
+  timer.toneDeadline = timer.fastTicks + ticks;
+  speaker.requestBottom = lowHz;
+  speaker.requestTop = highHz;
+  noiseUntilDone();
 }
-
-void squareWaveMode() { platform::writePitMode(0xB6); }
 
 void noiseUntilDone() {
   speaker.bandTop = speaker.requestTop;

@@ -13,12 +13,13 @@ struct SpeakerState {
 
 extern SpeakerState speaker;
 
+// command 1: the gate open and the divisor; 2: the divisor only; 3: the gate shut.
 void playNote(int16_t divisor, int16_t command);
 uint16_t toneDivisor(uint16_t hz);
 uint16_t nextNoise();
 uint16_t bandPick(uint16_t r);
-void gateOn();
-void gateOff();
-void writeDivisor(uint16_t divisor);
-void squareWaveMode();
+// A burst of noise in the band for ticks fast ticks; returns when the tick
+// callback has ended it (or a quit was asked).
+void noiseBurst(uint16_t lowHz, uint16_t highHz, uint32_t ticks);
+// The noise loop of the burst requested in speaker.requestBottom and requestTop.
 void noiseUntilDone();
