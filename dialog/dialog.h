@@ -1,4 +1,4 @@
-// The dialog box, click regions and the quantity chooser.
+// The dialog box: a framed message and its row of buttons.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,3 @@ extern DialogState dialog;
 void wrapMessage(const char* text);
 void drawMessageLine(const char* text);
 int16_t drawButtonRow(Region* rectangles, const char* rowText);
-
-int16_t hitRegion(const Region* table, int16_t count);
-// The quantity chooser: showChooser shows the caller's chooser dialog (0, 34, 35
-// or 49) with the message arguments for the current quantity and returns the
-// button answered.
-int16_t chooseQuantity(int16_t (*showChooser)(int16_t quantity));
-int16_t canAfford(int32_t price);

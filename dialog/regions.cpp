@@ -1,7 +1,9 @@
-// Click regions, the quantity chooser and the gold check that the screens share.
+// Click regions and the quantity chooser that the screens share.
+#include "dialog/regions.h"
+
 #include <cstdint>
 
-#include "core/state.h"
+#include "core/program.h"
 #include "dialog/dialog.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
@@ -46,10 +48,4 @@ int16_t chooseQuantity(int16_t (*showChooser)(int16_t quantity)) {
   swapScreen();
   if (wasVisible) showPointer(oldX, oldY);
   return quantity;
-}
-
-int16_t canAfford(int32_t price) {
-  if (price <= voyage.gold) return 1;
-  showDialog<Dialog::noCredit>();
-  return 0;
 }

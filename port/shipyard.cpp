@@ -5,7 +5,7 @@
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "port/market.h"
-#include "port/trader.h"
+#include "port/purse.h"
 #include "clock/timer.h"
 
 namespace {

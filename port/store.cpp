@@ -3,10 +3,12 @@
 #include "port/store.h"
 
 #include "core/state.h"
+#include "dialog/dialog.h"
+#include "dialog/regions.h"
 #include "dialog/texts.h"
 #include "input/pointer.h"
 #include "port/market.h"
-#include "port/trader.h"
+#include "port/purse.h"
 #include "sound/cues.h"
 
 const Region kStoreRegions[kStoreRegionCount] = {
@@ -39,8 +41,6 @@ bool addCapped(int16_t* onBoard, int32_t order, int16_t most) {
 
 // The days the food on board lasts the crew; a ship without men has no days to count.
 int32_t daysOfFood() { return voyage.men > 0 ? voyage.food / voyage.men : 0; }
-
-}  // namespace
 
 void hireCrew() {
   int16_t price = servicePrice(kCrewRow, voyage.port);
@@ -85,6 +85,8 @@ void buyNews() {
   showDialog<Dialog::news>(makeRumour());
   payGold(voyage.newsPrice);
 }
+
+}  // namespace
 
 void generalStore() {
   showPortPicture("pak\\genstore.pak");

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dialog/dialog.h"
+#include "input/pointer.h"
 
 // What the ship can hold.
 constexpr int16_t kMostMen = 45;
@@ -14,10 +14,6 @@ constexpr int16_t kMostFood = 500;  // man-days
 constexpr int kStoreRegionCount = 6;
 extern const Region kStoreRegions[kStoreRegionCount];
 
-// The store until the player leaves by the door or a quit is asked.
+// The store until the player leaves by the door or a quit is asked. Every
+// order is paid whole, also what did not fit on board.
 void generalStore();
-// One purchase each. Every order is paid whole, also what did not fit on board.
-void hireCrew();
-void buyShot();
-void buyFood();
-void buyNews();

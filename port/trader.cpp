@@ -3,11 +3,13 @@
 #include "port/trader.h"
 
 #include "core/reset.h"
+#include "dialog/regions.h"
 #include "dialog/texts.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 #include "machine/machine.h"
 #include "port/market.h"
+#include "port/purse.h"
 #include "port/shipyard.h"
 #include "port/store.h"
 #include "clock/timer.h"
@@ -135,20 +137,6 @@ Deal trade(int16_t good, int16_t sell, int16_t level) {
 }
 
 }  // namespace
-
-void showPortPicture(const char* path) {
-  hidePointer();
-  loadPicture(picdraw.pictureBuffer, path, kPictureBufferSize);
-  clearScreen(0);
-  showPicture(picdraw.pictureBuffer);
-}
-
-void payGold(int32_t cost) {
-  voyage.gold -= cost;
-  GAME_ASSERT(voyage.gold >= 0);
-}
-
-bool agreed(int16_t answer, int16_t yes) { return answer == yes && !quitFlag; }
 
 void manifestScreen(int16_t sell) {
   showPortPicture("pak\\manifest.pak");

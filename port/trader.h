@@ -39,11 +39,3 @@ void traderScreen();
 // sell 0 buys, 1 sells; returns when trading ends, the player is thrown out or
 // a quit is asked.
 void manifestScreen(int16_t sell);
-
-// Shared by the port's screens: the picture alone, pointer hidden.
-void showPortPicture(const char* path);
-// Takes a cost already checked against the gold; the gold never goes negative.
-void payGold(int32_t cost);
-// True when the player chose `yes`. A quit request answers every dialog with
-// its first button; that is no one's consent to pay.
-bool agreed(int16_t answer, int16_t yes);

@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "dialog/dialog.h"
+#include "dialog/regions.h"
 #include "dialog/texts.h"
 #include "world/travel.h"
 #include "graphics/fastfont.h"

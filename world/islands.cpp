@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 #include "dialog/dialog.h"
+#include "dialog/regions.h"
 #include "world/ransom.h"
 #include "world/voyage.h"
 #include "graphics/picdraw.h"

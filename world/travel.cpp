@@ -9,6 +9,7 @@
 #include "core/reset.h"
 #include "core/state.h"
 #include "dialog/dialog.h"
+#include "dialog/regions.h"
 #include "world/chart.h"
 #include "world/voyage.h"
 #include "graphics/picdraw.h"

@@ -1,9 +1,10 @@
-// Click regions, the pointer clip, the quantity chooser and the gold check.
+// Click regions, the pointer clip and the quantity chooser.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "dialog/regions.h"
 #include "tests/support/dialog_fixture.h"
 
 namespace {
@@ -181,22 +182,6 @@ TEST_F(ChooserTest, QuitAnswersMinusTenAndTheChooserEndsAtZero) {
 TEST_F(ChooserTest, AnswerOutsideTheFiveButtonsIsFatal) {
   answers = {5};
   EXPECT_EXIT(chooseQuantity(scriptedChooser), ::testing::ExitedWithCode(1), "Assertion failed: file dialog, line");
-}
-
-// ---------------------------------------------------------------------------
-// canAfford.
-
-TEST_F(RegionsTest, PriceEqualToTheGoldIsAffordableAndOneMoreShowsTheCreditDialog) {
-  voyage.gold = 70000;  // beyond 16 bits: the check is at 32
-  std::memset(platform::screen, 0, platform::kScreenBytes);
-  EXPECT_EQ(canAfford(70000), 1);
-  EXPECT_EQ(dialogtest::rowText(7), std::string(40, ' '));  // no dialog
-  EXPECT_EQ(canAfford(-5), 1);
-  dialog.dialogSavesScreen = 0;
-  quitFlag = 1;  // answers the dialog at once
-  EXPECT_EQ(canAfford(70001), 0);
-  EXPECT_EQ(dialogtest::messageLine(7), "Captain my dear and oldest friend,");
-  EXPECT_EQ(dialogtest::messageLine(8), " As trustworthy as ye look, I");
 }
 
 }  // namespace

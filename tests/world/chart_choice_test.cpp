@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialog/regions.h"
 #include "world/chart.h"
 #include "tests/world/travel_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <queue>
 
+#include "dialog/regions.h"
 #include "tests/support/assets_fixture.h"
 #include "tests/world/islands_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/regions.h"
 #include "tests/world/travel_fixture.h"
 
 namespace {
