@@ -13,6 +13,7 @@
 #include "world/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
+#include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "machine/machine.h"
 #include "port/trader.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+constexpr uint32_t kSeedOffset = 123;
 constexpr int16_t kLogoTicks = 54;    // about three seconds
 constexpr int16_t kTitleTicks = 90;   // about five seconds
 constexpr int16_t kCreditRow = 21;
@@ -87,6 +89,23 @@ bool closeVoyage() {
 }  // namespace
 
 void onBreak() { quitFlag = 1; }
+
+void newVoyage() {
+  installTicker();
+  pointer.pointerX = 0;
+  pointer.pointerY = 0;
+  seedRandom(uint16_t(readClock() + kSeedOffset));
+
+  if (hardwareReady == 0) {
+    hardwareReady = 1;
+    switchScreenMode();
+    pollPointer(0, 0);  // its first call runs the pointing-device menu
+  }
+
+  quitFlag = 0;
+  beginVoyage();
+  loadAllSprites();
+}
 
 int kestrelMain() {
   newVoyage();  // the first one also sets up the machine and the pointing device

@@ -25,7 +25,6 @@ uint64_t battleCycles = 0;
 namespace {
 constexpr const char* kSourceName = "battle";
 
-constexpr int16_t kKindEncounter = 57, kKindPassage = 20, kKindKidnapper = 40;
 constexpr int16_t kFirstWaitClockTicks = 54;
 constexpr int16_t kKidnapperShotEvery = 12;
 constexpr int16_t kStartGun = 8;
@@ -103,7 +102,7 @@ void loopCycle(int16_t rememberedStackTop, OpeningTones& tones) {
     if (battle.launchRequest) stopNoise();
     ballStep();
   }
-  if (battle.battleKind == kKindEncounter) {
+  if (battle.battleKind == kEncounterBattle) {
     if ((battle.enemyPresent && battleDue(battle.nextEnemyStep)) ||
         (!battle.enemyPresent && battleDue(battle.nextEnemyArrival))) {
       enemyStep();
@@ -111,7 +110,7 @@ void loopCycle(int16_t rememberedStackTop, OpeningTones& tones) {
   }
   applyMove();
   GAME_ASSERT(voyage.selectedGun >= 1 && voyage.selectedGun <= 15);
-  if (battle.battleKind == kKindKidnapper && battleDue(battle.nextKidnapperShot)) {
+  if (battle.battleKind == kKidnapperBattle && battleDue(battle.nextKidnapperShot)) {
     battle.nextKidnapperShot = battleNow() + kKidnapperShotEvery;
     if (cues.whistle == 0 && (randomDraw() & 1) == 1) cues.whistle = 1;  // RADIRARODUD fires
   }
@@ -132,7 +131,7 @@ void endBattle() {
 
 void showResult() {
   if (voyage.gameStatus == won) {
-    if (battle.battleKind == kKindKidnapper) {
+    if (battle.battleKind == kKidnapperBattle) {
       showWholePicture(".\\pak\\BLDSUNK.pak");
       waitTicks(kSunkWaitClockTicks);
       showDialog<Dialog::kidnapperVanquished>();
@@ -181,7 +180,7 @@ void battleSetup(int16_t kind) {
   // The arrow of the screen before would otherwise put its old background back
   // onto the new picture.
   hidePointer();
-  loadPicture(picdraw.pictureBuffer, kind == kKindKidnapper ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, kind == kKidnapperBattle ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
   showPicture(picdraw.pictureBuffer);
   // The deck scroll copies whole band columns out of these images.
   GAME_ASSERT(sprites.goodDeckSprite->width == kDeckWidth && sprites.goodDeckSprite->height == kDeckHeight);
@@ -224,11 +223,11 @@ int16_t seaBattle(int16_t kind) {
 
 void leaveBattle() {
   switch (battle.battleKind) {
-    case kKindPassage:
+    case kQuietPassage:
       battle.battleOver = 1;
       voyage.gameStatus = underWay;
       return;
-    case kKindEncounter:
+    case kEncounterBattle:
       toggleSpeakerPause();
       if (showDialog<Dialog::fleeBattle>() == 0) {
         battle.battleOver = 1;

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-// Plays a battle of the given kind (57 an encounter, 20 a quiet passage, 40 the
-// fight with RADIRARODUD) and returns its outcome as a GameStatus value, which
-// it also leaves in voyage.gameStatus.
+// The kinds of battle: a passage is played as an encounter or a quiet one.
+constexpr int16_t kEncounterBattle = 57;  // an enemy ship comes
+constexpr int16_t kQuietPassage = 20;     // no enemy
+constexpr int16_t kKidnapperBattle = 40;  // the fight with RADIRARODUD
+
+// Plays a battle of the given kind and returns its outcome as a GameStatus
+// value, which it also leaves in voyage.gameStatus.
 int16_t seaBattle(int16_t kind);
 // The battle screen and state set up; called by seaBattle.
 void battleSetup(int16_t kind);

@@ -227,7 +227,7 @@ void launchBall() {
   battle.overShot = distanceRow < elevationRow;
   battle.shortShot = distanceRow > elevationRow;
   battle.arcRow = elevationRow;
-  if (battle.battleKind == 40) {
+  if (battle.battleKind == kKidnapperBattle) {
     battle.arcRow = battle.overShot ? kKidnapperOverArc : battle.shortShot ? kKidnapperShortArc : kKidnapperTrueArc;
   }
   battle.descending = 0;
@@ -237,7 +237,7 @@ void launchBall() {
 
 void scoreHit() {
   battle.enemyHit = 1;
-  if (battle.battleKind != 40) return;
+  if (battle.battleKind != kKidnapperBattle) return;
   ++battle.kidnapperHits;
   int16_t needed = voyage.day > kRansomDeadline ? kKidnapperHitsLate : kKidnapperHitsToSink;
   if (battle.kidnapperHits >= needed) {
@@ -250,13 +250,13 @@ void endFlight() {
   stopNoise();
   battle.ballInFlight = 0;
   drawRightIcon(0);
-  if (battle.battleKind == 40) battle.broadsideShotDone = 1;
+  if (battle.battleKind == kKidnapperBattle) battle.broadsideShotDone = 1;
   int16_t word;
   if (battle.overShot) {
     word = kWordOver;
   } else if (battle.shortShot) {
     word = kWordShort;
-  } else if (battle.battleKind == 40 ||
+  } else if (battle.battleKind == kKidnapperBattle ||
              (battle.enemyPresent && battle.enemyX <= kBallColumn &&
               battle.enemyX + battle.enemySprite->width >= kBallColumn + 4)) {
     word = kWordHit;
@@ -403,7 +403,7 @@ void ballStep() {
     ++battle.descentCount;
     if (battle.overShot) {
       // Over the target the ball passes behind the ship and is lost from view.
-      if (battle.battleKind == 40 || (battle.enemyPresent && ballTouchesEnemy())) v = kArcEnd;
+      if (battle.battleKind == kKidnapperBattle || (battle.enemyPresent && ballTouchesEnemy())) v = kArcEnd;
     }
   }
   if (v >= kArcTop) {

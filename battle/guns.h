@@ -43,8 +43,6 @@ constexpr Region gunRegion(int16_t i) {
 }
 }  // namespace battleRegions
 
-// Gun states.
-constexpr int16_t kGunEmpty = 0, kGunLoaded = 1, kGunMarked = 2, kGunDestroyed = 3;
 // Interior colours of a gun's state cell.
 constexpr uint8_t kCellDestroyed = 170, kCellLoaded = 85, kCellEmpty = 255;
 

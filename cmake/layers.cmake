@@ -80,17 +80,19 @@ function(kestrel_add_rooms root host)
     PRIVATE_HEADERS internal.h bios_font.h)
   kestrel_room(audio USES machine_host)
 
-  # The game, lowest first.
+  # The game, lowest first: each room names every room its files include.
   kestrel_room(core)
-  kestrel_room(graphics USES core machine)
   kestrel_room(clock USES core machine)
-  kestrel_room(input USES core machine graphics clock)
+  kestrel_room(graphics USES core machine)
+  kestrel_room(input USES core machine clock graphics)
   kestrel_room(sound USES core machine clock input)
-  kestrel_room(dialog USES core machine graphics input sound)
-  kestrel_room(port USES dialog)
-  kestrel_room(battle USES dialog)
-  kestrel_room(world USES battle port app)
-  kestrel_room(app USES world port battle SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
+  kestrel_room(dialog USES core machine clock graphics input sound)
+  kestrel_room(port USES core machine clock graphics input sound dialog)
+  kestrel_room(battle USES core machine clock graphics input sound dialog
+    PRIVATE_HEADERS state.h guns.h enemy.h tick.h sound_cues.h)
+  kestrel_room(world USES core machine graphics input sound dialog port battle)
+  kestrel_room(app USES core machine clock graphics input dialog port world
+    SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
 
   # The hosts that drive the machine.
   kestrel_room(host/headless USES machine_host audio PRIVATE_HEADERS script.h)

@@ -12,6 +12,9 @@ constexpr int kFirstPort = 4;
 constexpr int kGoodsCount = 8;
 constexpr int kGunCount = 15;     // gunState is indexed 1-15
 
+// A gun's state in gunState: marked is chosen for loading in the battle's drill.
+constexpr int16_t kGunEmpty = 0, kGunLoaded = 1, kGunMarked = 2, kGunDestroyed = 3;
+
 struct VoyageState {
   int16_t day;
   int16_t port;

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int16_t kAye = 0;
-constexpr int16_t kGunEmpty = 0;
-constexpr int16_t kGunDestroyed = 3;
 constexpr int16_t kYardPauseTicks = 54;  // about three seconds
 constexpr int32_t kRepairBasePrice = 300;
 

@@ -40,8 +40,6 @@ constexpr int16_t kNay = 1;
 enum MenuChoice : int16_t { menuBuy = 0, menuSell = 1, menuStore = 2, menuRepairs = 3, menuShip = 4 };
 enum OfferAnswer : int16_t { offerAccept = 0, offerDicker = 1, offerPass = 2 };
 
-constexpr int16_t kGunEmpty = 0;
-constexpr int16_t kGunLoaded = 1;
 constexpr int16_t kGreetingPauseTicks = 54;  // about three seconds
 // Clamped to the screen, this lets the pointer reach every position.
 constexpr Region kWholeScreen = {0, 0, 300, 300};

@@ -22,6 +22,7 @@
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
 #include "world/chart.h"
+#include "world/voyage.h"
 #include "app/scores.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
@@ -96,12 +97,8 @@ void openDialog(int n) {
 
 // The chart's status panel as the game draws it, for a voyage on its first day.
 void drawSampleStatusPanel() {
+  setStartingVoyage(voyage);
   voyage.day = 1;
-  voyage.port = 4;
-  voyage.men = 32;
-  voyage.food = 224;
-  voyage.gold = 5000;
-  voyage.shot = 45;
   drawStatusPanel();
 }
 

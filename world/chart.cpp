@@ -9,7 +9,7 @@
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
 #include "dialog/texts.h"
-#include "world/travel.h"
+#include "world/passage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"

@@ -7,7 +7,6 @@
 
 constexpr int32_t kRansom = 50000;
 constexpr int16_t kRansomDeadline = 30;  // the last day he takes the gold
-constexpr int16_t kKidnapperBattle = 40;
 
 struct RansomState {
   // The sea battle against his ship; a test may stand in its own outcome.

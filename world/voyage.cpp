@@ -1,50 +1,35 @@
-// The set-up of a new voyage and the passing of days.
+// The voyage record at the start of a voyage, and the passing of days.
 #include "world/voyage.h"
 
-#include "core/state.h"
-#include "app/screenmode.h"
-#include "graphics/sprites.h"
-#include "input/pointer.h"
+#include "core/program.h"
 #include "port/market.h"
-#include "clock/timer.h"
 
 namespace {
 
-constexpr uint32_t kSeedOffset = 123;
-constexpr int16_t kStartCargo[kGoodsCount] = {4, 2, 1, 1, 1, 2, 6, 3};
 constexpr int16_t kDriftEvery = 10;  // days
 constexpr int16_t kNewsBase = 800;
 constexpr int16_t kNewsSpread = 400;
 
 }  // namespace
 
-void newVoyage() {
-  installTicker();
-  pointer.pointerX = 0;
-  pointer.pointerY = 0;
-  seedRandom(uint16_t(readClock() + kSeedOffset));
+void setStartingVoyage(VoyageState& state) {
+  state.gameStatus = underWay;
+  state.day = kStartingVoyage.day;
+  state.gold = kStartingVoyage.gold;
+  state.men = kStartingVoyage.men;
+  state.food = kStartingVoyage.food;
+  state.shot = kStartingVoyage.shot;
+  state.holdRoom = kStartingVoyage.holdRoom;
+  state.port = kStartingVoyage.port;
+  state.hullDamage = kStartingVoyage.hullDamage;
+  state.selectedGun = kStartingVoyage.selectedGun;
+  state.elevation = kStartingVoyage.elevation;
+  for (int g = 0; g < kGoodsCount; ++g) state.cargo[g] = kStartingVoyage.cargo[g];
+  for (int gun = 1; gun <= kGunCount; ++gun) state.gunState[gun] = kGunEmpty;
+}
 
-  if (hardwareReady == 0) {
-    hardwareReady = 1;
-    switchScreenMode();
-    pollPointer(0, 0);  // its first call runs the pointing-device menu
-  }
-
-  quitFlag = 0;
-  voyage.gameStatus = underWay;
-  voyage.day = 0;
-  voyage.gold = 5000;
-  voyage.men = 32;
-  voyage.food = 224;
-  voyage.shot = 45;
-  voyage.holdRoom = 180;
-  voyage.port = kFirstPort;
-  voyage.hullDamage = 0;
-  voyage.selectedGun = 8;
-  voyage.elevation = 45;
-  for (int g = 0; g < kGoodsCount; ++g) voyage.cargo[g] = kStartCargo[g];
-  for (int gun = 1; gun <= kGunCount; ++gun) voyage.gunState[gun] = 0;
-
+void beginVoyage() {
+  setStartingVoyage(voyage);
   voyage.clueIndex = randomBelow(6);
   voyage.treasureIsland = randomBelow(4);
   do {
@@ -52,7 +37,6 @@ void newVoyage() {
   } while (voyage.kidnapperIsland == voyage.treasureIsland);
 
   advanceDays(1);  // day 0 to 1: the first drift and a news price
-  loadAllSprites();
 }
 
 void advanceDays(int16_t days) {

@@ -198,20 +198,10 @@ class Fixture : public flowtest::Fixture {
   // The state a new voyage sets, in Casablanca, with the prices not drifted.
   static void startingVoyage() {
     voyage = VoyageState{};
+    setStartingVoyage(voyage);
     voyage.day = 1;
-    voyage.port = 4;
-    voyage.men = 32;
-    voyage.food = 224;
-    voyage.gold = 5000;
-    voyage.shot = 45;
-    voyage.holdRoom = 180;
-    const int16_t cargo[kGoodsCount] = {4, 2, 1, 1, 1, 2, 6, 3};
-    for (int g = 0; g < kGoodsCount; ++g) voyage.cargo[g] = cargo[g];
-    voyage.selectedGun = 8;
-    voyage.elevation = 45;
     voyage.newsPrice = 1000;
     voyage.clueIndex = 2;
-    voyage.gameStatus = underWay;
   }
 
   // Plays screen() through the player's clicks; the screen must return by

@@ -18,6 +18,7 @@
 #include "core/state.h"
 #include "tests/support/dialog_fixture.h"
 #include "app/screenmode.h"
+#include "app/kestrel.h"
 #include "world/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
 #include "dialog/dialog.h"
 #include "world/chart.h"
+#include "world/passage.h"
 #include "world/travel.h"
 #include "core/state.h"
+#include "app/kestrel.h"
 #include "world/voyage.h"
 #include "tests/support/flow_fixture.h"
 #include "machine/host.h"
