@@ -55,7 +55,7 @@ void switchScreenMode() {
     return;
   }
   quitFlag = 0;
-  installBreakHook(onBreak);
+  platform::setBreakHandler(onBreak);  // the Ctrl-Break hook
   platform::atProgramExit(switchGlyphTable);
   screenmode.graphicsModeSet = 1;
   screenmode.startMode = platform::videoMode();
@@ -81,4 +81,3 @@ void switchGlyphTable() {
   screenmode.glyphInstallPending = 0;
 }
 
-void installBreakHook(void (*callback)()) { platform::setBreakHandler(callback); }

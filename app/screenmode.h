@@ -11,8 +11,6 @@ constexpr int kGlyphTableBytes = 1024;  // codes 128-255, 8 rows each
 void switchScreenMode();
 // First call installs the glyph table; later calls put the old one back.
 void switchGlyphTable();
-// callback runs when Ctrl-Break or Ctrl-C is pressed.
-void installBreakHook(void (*callback)());
 
 struct ScreenmodeState {
   int16_t graphicsModeSet = 0;

@@ -29,7 +29,6 @@ constexpr int16_t kFirstWaitClockTicks = 54;
 constexpr int16_t kKidnapperShotEvery = 12;
 constexpr int16_t kStartGun = 8;
 constexpr int16_t kDeckLine = 110;
-constexpr int kStackMargin = 256;
 constexpr int16_t kDeckWidth = 80, kDeckHeight = 56;
 
 // Opening tones: 5918 Hz, 8372 Hz, 5918 Hz, each 36 clock ticks.
@@ -89,8 +88,31 @@ void pointerStep() {
   battle.nextPoll = battleNow() + 1;
 }
 
-void loopCycle(int16_t rememberedStackTop, OpeningTones& tones) {
-  GAME_ASSERT(timer.isrStackTop == rememberedStackTop);
+// One step of the kind-40 broadside, walking the guns from 1 to 15 and firing
+// every loaded one.
+void runBroadside() {
+  if (battle.broadsideStep) {
+    if (!battle.broadsideShotDone) return;
+    if (voyage.selectedGun == 15) {
+      cues.broadside = 0;
+      showPointer(pointer.pointerX, pointer.pointerY);
+      return;
+    }
+    GAME_ASSERT(!battle.moveActive);
+    moveToGun(+1);
+    battle.broadsideStep = 0;
+  } else if (!movePending() && battle.moveDone == 0) {
+    battle.broadsideStep = 1;
+    if (voyage.gunState[voyage.selectedGun] == kGunLoaded) {
+      battle.broadsideShotDone = 0;
+      fireGun();
+    } else {
+      battle.broadsideShotDone = 1;
+    }
+  }
+}
+
+void loopCycle(OpeningTones& tones) {
   openingToneStep(tones);
   pointerStep();
   if (battle.ownHitRequest) {
@@ -147,7 +169,6 @@ void showResult() {
 }  // namespace
 
 void battleSetup(int16_t kind) {
-  GAME_ASSERT(timer.isrStackTop > kStackMargin);  // an offset from the stack's start
   if (battle.firstBattle) {
     // Run last-registered first: the noise stops before the timer is given back.
     platform::atProgramExit(stopNoise);
@@ -204,7 +225,6 @@ void battleSetup(int16_t kind) {
 }
 
 int16_t seaBattle(int16_t kind) {
-  const int16_t rememberedStackTop = timer.isrStackTop;
   OpeningTones tones;
   tones.nextBeep = battleNow();
   battle.battleKind = kind;
@@ -212,7 +232,7 @@ int16_t seaBattle(int16_t kind) {
   setTextCursor(2, 0);
   uint64_t cycleDue = platform::elapsedClocks() + kBattleCycleClocks;
   do {
-    loopCycle(rememberedStackTop, tones);
+    loopCycle(tones);
     ++battleCycles;
     paceCycle(&cycleDue);
   } while (!battle.battleOver && !quitFlag);
@@ -245,27 +265,5 @@ void leaveBattle() {
       drawGunNumber(1, 1);
       drawDeckOf(1);
       return;
-  }
-}
-
-void runBroadside() {
-  if (battle.broadsideStep) {
-    if (!battle.broadsideShotDone) return;
-    if (voyage.selectedGun == 15) {
-      cues.broadside = 0;
-      showPointer(pointer.pointerX, pointer.pointerY);
-      return;
-    }
-    GAME_ASSERT(!battle.moveActive);
-    moveToGun(+1);
-    battle.broadsideStep = 0;
-  } else if (!movePending() && battle.moveDone == 0) {
-    battle.broadsideStep = 1;
-    if (voyage.gunState[voyage.selectedGun] == kGunLoaded) {
-      battle.broadsideShotDone = 0;
-      fireGun();
-    } else {
-      battle.broadsideShotDone = 1;
-    }
   }
 }

@@ -15,9 +15,6 @@ int16_t seaBattle(int16_t kind);
 void battleSetup(int16_t kind);
 // The exit button's action: leave, ask whether to leave, or start a broadside.
 void leaveBattle();
-// One step of the kind-40 broadside, walking the guns from 1 to 15 and firing
-// every loaded one.
-void runBroadside();
 
 // Machine time (PIT input clocks) of one battle-loop cycle: the loop paces
 // itself to this, so that its counts of cycles (the shake) take the same time

@@ -11,11 +11,9 @@ uint32_t battleNow() { return readClock(); }
 
 bool battleDue(uint32_t time) { return int32_t(battleNow() - time) >= 0; }
 
-void resetBattleForTests() {
+namespace {
+[[maybe_unused]] const bool registered = registerReset([] {
   battle = BattleState{};
   battleCycles = 0;
-}
-
-namespace {
-[[maybe_unused]] const bool registered = registerReset(resetBattleForTests);
+});
 }  // namespace

@@ -68,5 +68,3 @@ extern BattleState battle;
 uint32_t battleNow();
 bool battleDue(uint32_t time);
 
-// Tests: the battle state as at program start.
-void resetBattleForTests();

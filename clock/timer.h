@@ -5,12 +5,6 @@
 
 #include <cstdint>
 
-// The tick callback's private stack: the hook gives the callback a stack
-// pointer 4 bytes below its end. The callback here runs on the caller's stack,
-// so only that pointer is kept, as an offset from the stack's start, for the
-// battle's check that it lies well inside the stack and never moves.
-constexpr int kIsrStackBytes = 6000;
-
 struct TimerState {
   uint32_t fastTicks = 0;     // +1 on every tick callback (36.4 Hz)
   uint32_t clockTicks = 0;    // the clock, 18.2 Hz
@@ -23,7 +17,6 @@ struct TimerState {
   uint32_t toneDeadline = 0;
   int16_t toneDone = 1;
   int16_t battleTicking = 0;
-  int16_t isrStackTop = kIsrStackBytes - 4;  // from the stack's start
   // The battle's animation tick, run by tickCallback while battleTicking is
   // set. The battle module sets it; nullptr until then.
   void (*battleTickHook)() = nullptr;

@@ -38,9 +38,6 @@ TEST_F(TimerTest, StandardHookRunsTheCallbackAt36HzAndTheClockAtHalfThat) {
   EXPECT_NEAR(double(timer.clockTicks), double(timer.fastTicks) / 2, 1.0);
   // The BIOS time of day keeps its own pace meanwhile.
   EXPECT_NEAR(double(*platform::biosTickCount()) / 100.0, 18.2065, 0.02);
-  // The callback's stack pointer sits 4 bytes below the end of its 6,000-byte
-  // stack and never moves.
-  EXPECT_EQ(timer.isrStackTop, 6000 - 4);
 }
 
 TEST_F(TimerTest, ClockReadsTheBiosCountUntilTheHookIsIn) {
