@@ -33,8 +33,8 @@ constexpr int16_t kDeckWidth = 80, kDeckHeight = 56;
 
 // Opening tones: 5918 Hz, 8372 Hz, 5918 Hz, each 36 clock ticks.
 constexpr int16_t kBeeps = 4;
-constexpr int16_t kLowBeepDivisor = int16_t(1193180 / 5918);
-constexpr int16_t kHighBeepDivisor = int16_t(1193180 / 8372);
+constexpr int16_t kLowBeepDivisor = int16_t(platform::kPitHz / 5918);
+constexpr int16_t kHighBeepDivisor = int16_t(platform::kPitHz / 8372);
 constexpr int16_t kBeepClockTicks = 36;
 
 constexpr int16_t kSunkWaitClockTicks = 54, kLostWaitClockTicks = 90;

@@ -4,6 +4,7 @@
 #include "battle/sound_cues.h"
 
 #include "battle/state.h"
+#include "machine/machine.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
 #include "clock/timer.h"
@@ -31,7 +32,7 @@ void whistleStep() {
   const uint32_t length = uint32_t(54 * timer.tickDivider);
   const uint32_t w = uint32_t(cues.whistle);
   uint32_t hz = 6000u - 4900u * w / length;  // 1100 Hz at the end, never below
-  playNote(int16_t(1193182u / hz), w == 1 ? 1 : 2);
+  playNote(int16_t(platform::kPitHz / hz), w == 1 ? 1 : 2);
   cues.whistle = int16_t(cues.whistle + 1);
   if (w == length) {
     battle.ownHitRequest = 1;
