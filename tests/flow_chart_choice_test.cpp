@@ -136,20 +136,36 @@ TEST_F(ChartTest, ChartClipKeepsThePointerWithinColumn75AndLine188) {
   EXPECT_EQ(notes[1].pointerY, 188);
 }
 
-TEST_F(ChartTest, BreakAtTheChartEndsTheStepWhereTheShipLies) {
-  voyage.destination = 10;  // held from an earlier choice
-  platform::headless::loadScriptText(kSettle + kPress + kSettle + "ctrlbreak\n");
-  voyageStep();
-  EXPECT_EQ(quitFlag, 1);
-  EXPECT_EQ(voyage.port, 4);
-  EXPECT_EQ(voyage.gameStatus, underWay);
-  // Nothing is charged for a passage that is never sailed.
-  EXPECT_EQ(voyage.day, 1);
-  EXPECT_EQ(voyage.food, 224);
-  EXPECT_TRUE(standIn.passages.empty());
+// A break while the chart waits for a pick charges the passage to the
+// destination held from an earlier choice (the question comes and is answered
+// at once); the step then ends with the ship where it lies.
+TEST_F(ChartTest, BreakAtTheChartChargesTheHeldDestinationAndEndsTheStepWhereTheShipLies) {
+  struct Case {
+    int16_t held, day, food;
+  } cases[] = {
+      {10, 7, 32},   // Tobruk, 6 days from Casablanca: 224 - 6 x 32
+      {0, 3, 160},   // the Azores, 2 days: 224 - 2 x 32
+      {4, 1, 224},   // Casablanca itself: 0 days
+  };
+  for (const Case& c : cases) {
+    newVoyage();
+    quitFlag = 0;
+    voyage.destination = c.held;
+    platform::headless::loadScriptText(kSettle + kPress + kSettle + "ctrlbreak\n");
+    voyageStep();
+    EXPECT_EQ(quitFlag, 1) << "held " << c.held;
+    EXPECT_EQ(voyage.port, 4) << "held " << c.held;
+    EXPECT_EQ(voyage.destination, c.held);
+    EXPECT_EQ(voyage.gameStatus, underWay);
+    EXPECT_EQ(voyage.day, c.day) << "held " << c.held;
+    EXPECT_EQ(voyage.food, c.food) << "held " << c.held;
+    EXPECT_TRUE(standIn.passages.empty());
+  }
 }
 
-TEST_F(ChartTest, BreakDuringTheSailingQuestionSailsNowhere) {
+// A break at the sailing question answers it: the passage is charged, and the
+// step ends before the ship sails.
+TEST_F(ChartTest, BreakDuringTheSailingQuestionChargesThePassageAndSailsNowhere) {
   pointer.pointerX = 54;  // Tobruk
   pointer.pointerY = 60;
   platform::headless::loadScriptText(kSettle + kPress + kPress + "ctrlbreak\n");
@@ -157,8 +173,8 @@ TEST_F(ChartTest, BreakDuringTheSailingQuestionSailsNowhere) {
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(voyage.destination, 10);
   EXPECT_EQ(voyage.port, 4);
-  EXPECT_EQ(voyage.day, 1);
-  EXPECT_EQ(voyage.food, 224);
+  EXPECT_EQ(voyage.day, 7);      // 6 days from Casablanca
+  EXPECT_EQ(voyage.food, 32);    // 224 - 6 x 32
   EXPECT_TRUE(standIn.passages.empty());
 }
 
