@@ -182,6 +182,7 @@ TEST_F(ChartTest, BreakDuringTheSailingQuestionChargesThePassageAndSailsNowhere)
 // would point at it.
 struct PlaceCase {
   int16_t place, x, y;
+  int16_t days;  // from Casablanca
 };
 class ChartPlaceTest : public traveltest::Fixture, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -198,17 +199,16 @@ TEST_P(ChartPlaceTest, KeypadReachesAndPicksThePlace) {
   if (c.place == 4) {
     EXPECT_TRUE(contains(screens[0], "go BACK")) << screens[0];
   } else {
-    voyage.port = 4;
-    std::string sail = "There be a " + std::to_string(sailingDays()) + " day sail";
+    std::string sail = "There be a " + std::to_string(c.days) + " day sail";
     EXPECT_TRUE(contains(screens[0], sail)) << screens[0];
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, ChartPlaceTest,
-                         ::testing::Values(PlaceCase{0, 12, 12}, PlaceCase{1, 12, 42}, PlaceCase{2, 9, 72},
-                                           PlaceCase{3, 12, 126}, PlaceCase{4, 30, 60}, PlaceCase{5, 33, 54},
-                                           PlaceCase{6, 36, 48}, PlaceCase{7, 39, 48}, PlaceCase{8, 45, 66},
-                                           PlaceCase{9, 51, 72}, PlaceCase{10, 54, 66}),
+                         ::testing::Values(PlaceCase{0, 12, 12, 2}, PlaceCase{1, 12, 42, 1}, PlaceCase{2, 9, 72, 3},
+                                           PlaceCase{3, 12, 126, 3}, PlaceCase{4, 30, 60, 0}, PlaceCase{5, 33, 54, 1},
+                                           PlaceCase{6, 36, 48, 2}, PlaceCase{7, 39, 48, 3}, PlaceCase{8, 45, 66, 4},
+                                           PlaceCase{9, 51, 72, 5}, PlaceCase{10, 54, 66, 6}),
                          [](const ::testing::TestParamInfo<PlaceCase>& info) {
                            return "place" + std::to_string(info.param.place);
                          });
