@@ -25,8 +25,9 @@ bool start(const Options& options);
 // from the test; once it is all taken, a wait for the player ends as with quit.
 void startForTests();
 
-// Script text, one command a line (the same language as --script files).
-void loadScriptText(const std::string& text);
+// Script text, one command a line (the same language as --script files), run
+// after any loaded before it; its lines are numbered from 1.
+void loadScriptText(std::string text);
 // Extra script commands for later modules: handler gets the rest of the line.
 using CommandHandler = void (*)(const std::string& arguments);
 void addScriptCommand(const std::string& name, CommandHandler handler);
