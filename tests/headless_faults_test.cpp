@@ -37,7 +37,8 @@
 #define KESTREL_ASAN 1
 #endif
 #ifdef KESTREL_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of the heap (its header comes with clang only).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
