@@ -222,6 +222,31 @@ Command parseLine(std::string_view line) {
   return command;
 }
 
+// The line to run next, parsed once: a line waiting for the player is looked
+// at on every pump, and it may be long.
+struct NextLine {
+  bool known = false;
+  SourceLine line;
+  Command command;
+};
+NextLine nextLine;
+
+bool peekCommand(SourceLine* line, Command* command) {
+  if (!nextLine.known) {
+    if (!peekLine(script.source, &nextLine.line)) return false;
+    nextLine.command = parseLine(nextLine.line.text);
+    nextLine.known = true;
+  }
+  *line = nextLine.line;
+  *command = nextLine.command;
+  return true;
+}
+
+void takeCommand() {
+  takeLine(script.source);
+  nextLine.known = false;
+}
+
 void pressKeyOfLine(int lineNumber, std::string_view name) {
   if (!pressNamedKey(std::string(name))) scriptError(lineNumber, "unknown key " + quoted(name));
 }
@@ -315,16 +340,16 @@ void runScript(bool waiting) {
     // look may let go of the text that line lies in).
     bool pressing = script.presses.pending();
     SourceLine line;
-    if (!pressing && !peekLine(script.source, &line)) {
+    Command command{"key", {}};
+    if (!pressing && !peekCommand(&line, &command)) {
       if (ready) {
         script.active = false;
         requestQuit();
       }
       return;
     }
-    Command command = pressing ? Command{"key", {}} : parseLine(line.text);
     if (command.name.empty()) {
-      takeLine(script.source);
+      takeCommand();
       continue;
     }
     bool needsReady = isInputCommand(command.name) || command.name == "settle";
@@ -342,7 +367,7 @@ void runScript(bool waiting) {
       givePress(script.presses);
       return;  // the game takes it before the next input
     }
-    takeLine(script.source);
+    takeCommand();
     if (command.name == "key") {
       // "key NAME COUNT" is COUNT presses in a row, each its own input, so
       // a pointer walked across the screen takes one line.
@@ -421,6 +446,7 @@ void startMachine(const Options& options) {
   input.mousePresent = options.mousePresent;
   input.joystickPresent = options.joystickPresent;
   clearSource(script.source);
+  nextLine = NextLine{};
   script.presses = Presses{};
   script.active = false;
   script.waitUntil = 0;
