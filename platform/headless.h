@@ -19,7 +19,8 @@ struct Options {
 // Installs the headless back end, with the machine reset to its power-on state
 // (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off). False,
 // after one line on the standard error stream, when the script cannot be read
-// (a directory, an unreadable file) or the sound file cannot be written.
+// (a directory, an unreadable file, no regular file, one over its bound) or the
+// sound file cannot be written.
 bool start(const Options& options);
 // Tests: start() with default options and the exit routines cleared. Input comes
 // from the test; once it is all taken, a wait for the player ends as with quit.
