@@ -496,6 +496,10 @@ void pump() { runPump(true); }
 
 void pumpUntil(uint64_t due) {
   while (currentBackend.now() < due) runPump(true, due);
+  // A wait marked for this pacing ends with it, even when it needed no pump:
+  // left standing, the mark would make some later pump (a timed pause after
+  // the loop) a wait for the player.
+  waitingNow = keyWaitNow = false;
 }
 
 void pumpForRead() {
