@@ -14,6 +14,7 @@
 #include "platform/input_stream.h"
 #include "platform/platform.h"
 #include "platform/recording.h"
+#include "platform/wav_capture.h"
 #ifdef KESTREL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -99,6 +100,8 @@ int startBackend(const StartOptions& options) {
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
+  // Headless runs write their sound themselves, at virtual time.
+  if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   return 0;
 }
 
