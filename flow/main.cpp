@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   }
   platform::StartOptions& options = settings.start;
   if (settings.dataDir.empty()) settings.dataDir = platform::defaultDataDirectory();
-  platform::setDataDirectory(settings.dataDir.c_str());
+  if (int status = platform::useDataDirectory(settings.dataDir)) return status;
 
   // A script is played headless; the state dump and the sound file work in
   // the window too.

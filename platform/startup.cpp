@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/fatal.h"
 #include "platform/headless.h"
 #include "platform/input_stream.h"
 #include "platform/platform.h"
@@ -122,6 +123,18 @@ void handleTerminalSignals() {
   sigaddset(&handled, SIGTERM);
   sigaddset(&handled, SIGHUP);
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+int useDataDirectory(const std::string& directory) {
+  setDataDirectory(directory.c_str());
+  explainDataFileFailures(true);
+  char pak[4096];
+  dataFilePath("pak", pak, sizeof pak);
+  if (isDirectory(pak)) return 0;
+  const char* missing = isDirectory(directory) ? "it has no pak/ directory" : "there is no such directory";
+  std::fprintf(stderr, "kestrel: no game data in %s: %s (--data DIR names the directory that holds pak/)\n",
+               directory.c_str(), missing);
+  return 1;
 }
 
 std::string defaultDataDirectory() {
