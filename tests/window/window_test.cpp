@@ -149,11 +149,21 @@ class RealWindowTest : public ::testing::Test {
     environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string(),
                    "LSAN_OPTIONS=detect_leaks=0"};
     game = spawn(argv, environment, (dir / "errors").string());
-    ASSERT_TRUE(waitUntil(10, [&] { return (window = findWindow(DefaultRootWindow(x))) != 0; })) << "no window";
+    // The first window found may be one the back end drops again: looked for
+    // until one is shown.
+    ASSERT_TRUE(waitUntil(10, [&] {
+      window = findWindow(DefaultRootWindow(x));
+      return window != 0 && isViewable(window);
+    })) << "no window";
+  }
+
+  bool isViewable(Window w) {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
     XWindowAttributes attributes;
-    ASSERT_TRUE(waitUntil(5, [&] {
-      return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
-    }));
+    bool viewable = XGetWindowAttributes(x, w, &attributes) && attributes.map_state == IsViewable;
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return viewable;
   }
 
   // The game's windows come and go while the tree is walked (the back end
