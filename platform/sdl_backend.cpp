@@ -80,9 +80,10 @@ bool waitForEventOrTime(uint64_t wakeAt) {
 bool inputNotSeenYet = false;
 
 void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
+  endIfDisplayLost();
   if (displayLost()) {
-    // Only while the game ends (its exit routines may still pump): no events,
-    // no screen, only time.
+    // The game is ending (its exit routines may still pump): no events, no
+    // screen, only time.
     if (mayWait) realtimeWait(nextDue);
     return;
   }

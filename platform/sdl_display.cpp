@@ -31,10 +31,12 @@ enum Loss : int { notLost, serverGone, windowDestroyed };
 // display (in practice the main thread, where SDL's video lives).
 std::atomic<int> loss{notLost};
 std::string displayName;
-
-bool onMainThread() { return syscall(SYS_gettid) == getpid(); }
+bool ending = false;  // the game's end after the loss has begun
 
 [[noreturn]] void endForLoss() {
+  // Once only: the end itself may meet the lost display again.
+  if (ending) exitProgramAtOnce(1);
+  ending = true;
   if (loss == serverGone) {
     std::fprintf(stderr, "kestrel: the display %s was lost (its X server went away); the game ends\n",
                  displayName.c_str());
@@ -46,6 +48,8 @@ bool onMainThread() { return syscall(SYS_gettid) == getpid(); }
 }
 
 #ifdef KESTREL_HAVE_X11
+bool onMainThread() { return syscall(SYS_gettid) == getpid(); }
+
 Window gameWindow = 0;
 XErrorHandler previousErrorHandler = nullptr;
 
@@ -108,7 +112,7 @@ void displayWatchStart(SDL_Window* window) {
 bool displayLost() { return loss != notLost; }
 
 void endIfDisplayLost() {
-  if (displayLost()) endForLoss();
+  if (displayLost() && !ending) endForLoss();
 }
 
 }  // namespace platform::sdl
