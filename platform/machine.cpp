@@ -435,7 +435,9 @@ bool quitRequested() {
   return quitPending;
 }
 
-void exitProgram(int status) {
+namespace {
+// The exit routines and the back end's end, once; the status to exit with.
+int endProgram(int status) {
   if (!exiting) {
     exiting = true;
     runExitRoutines();
@@ -443,7 +445,18 @@ void exitProgram(int status) {
   }
   std::fflush(stdout);
   if (exitThrowsInProcess != 0 && getpid() == exitThrowsInProcess) throw ProgramExit(status);
-  std::exit(status);
+  return status;
+}
+}  // namespace
+
+void exitProgram(int status) { std::exit(endProgram(status)); }
+
+void exitProgramAtOnce(int status) {
+  // A wait in an exit routine gives up at once.
+  quitPending = true;
+  status = endProgram(status);
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
