@@ -96,11 +96,18 @@ function(kestrel_add_rooms root host)
 
   # The hosts that drive the machine.
   kestrel_room(host/headless USES machine_host audio PRIVATE_HEADERS script.h)
-  kestrel_room(host/recording USES machine_host)
+  kestrel_room(host/recording USES machine_host audio)
   set(start_uses host/headless host/recording)
   if(host STREQUAL "sdl")
     pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
     kestrel_room(host/sdl USES machine_host audio PRIVATE_HEADERS parts.h LIBRARIES PkgConfig::SDL2)
+    # Under X the game hears of a lost display itself (SDL loads Xlib at run
+    # time; the same library is shared).
+    pkg_check_modules(X11 IMPORTED_TARGET x11)
+    if(X11_FOUND)
+      target_compile_definitions(kestrel_host_sdl PRIVATE KESTREL_HAVE_X11=1)
+      target_link_libraries(kestrel_host_sdl PRIVATE PkgConfig::X11)
+    endif()
     list(APPEND start_uses host/sdl)
   elseif(host STREQUAL "web")
     kestrel_room(host/web USES machine_host audio)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/internal.h"
 #include "machine/machine.h"
 #include "host/files/user_files.h"
 
@@ -96,6 +97,12 @@ FILE* openDataFile(const char* dosName, const char* mode) {
     path = copy;
   }
   return std::fopen(path.c_str(), mode);
+}
+
+void dataFilePath(const char* dosName, char* out, int capacity) {
+  if (capacity <= 0) return;
+  std::string path = hostPath(dosName);
+  std::snprintf(out, size_t(capacity), "%s", path.c_str());
 }
 
 bool replaceDataFile(const char* dosName, const void* data, size_t size) {

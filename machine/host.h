@@ -58,6 +58,11 @@ void pushKeypadKey(int digit);
 void requestBreak();
 // Window closed or the end of a script: raise and keep raised.
 void requestQuit();
+// Ends the program as exitProgram does (the exit routines, then the back end's
+// shutdown), then leaves the process without the C library's exit handlers:
+// after a lost display some belong to the window system's libraries, which
+// would talk to it again.
+[[noreturn]] void exitProgramAtOnce(int status);
 // True when the screen, palette, background or CRT shift changed since the last
 // call (then it clears the mark).
 bool takeScreenChanged();
@@ -76,6 +81,12 @@ void rebaseMachineClock();
 
 // The directory below which the game's data files are found.
 void setDataDirectory(const char* directory);
+// The host path of a data file named as the game has it, cut to capacity - 1
+// characters; nothing is written without room.
+void dataFilePath(const char* dosName, char* out, int capacity);
+// Turns on the host's line that names the file on disk before the game's
+// report of a data file that cannot be used (see dataFileNotOpened).
+void explainDataFileFailures(bool on);
 // A start option: the arrow follows the host mouse's place (see directMouse).
 void setDirectMouse(bool on);
 

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "audio/speaker_render.h"
 #include "audio/wav_writer.h"
 #include "host/headless/script.h"
+#include "host/headless/script_source.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
@@ -141,7 +143,7 @@ bool start(const Options& options) {
       return false;
     }
   }
-  if (!options.scriptPath.empty()) loadScriptText(text);
+  if (!options.scriptPath.empty()) loadScriptText(std::move(text));
   return true;
 }
 

@@ -10,13 +10,10 @@ namespace platform::headless {
 // Feeds the script at every pump. Input goes in only while the game waits for
 // the player and has taken everything given before, one input per pump.
 void runScript(bool waiting);
-// No script lines, none running, no wait.
+// No script loaded, none running, no wait, no presses left.
 void resetScript();
 // A key of the script's names (as pressKey takes them) into the input stream.
 bool pressNamedKey(const std::string& name);
-// The whole script file; a directory or a failed read is an error, not an
-// empty script. Pipes and other streams are read to their end.
-bool readScriptFile(const std::string& path, std::string* text, std::string* error);
 
 // The back end's side (headless.cpp).
 // The virtual time now, in PIT input clocks.

@@ -11,10 +11,11 @@
 #include <ctime>
 
 #include "host/headless/headless.h"
-#include "machine/input_stream.h"
-#include "machine/host.h"
-#include "machine/machine.h"
 #include "host/recording/recording.h"
+#include "host/recording/wav_capture.h"
+#include "machine/host.h"
+#include "machine/input_stream.h"
+#include "machine/machine.h"
 #ifdef KESTREL_HAVE_SDL
 #include "host/sdl/desktop.h"
 #endif
@@ -100,6 +101,8 @@ int startBackend(const StartOptions& options) {
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
+  // Headless runs write their sound themselves, at virtual time.
+  if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   return 0;
 }
 
@@ -120,6 +123,18 @@ void handleTerminalSignals() {
   sigaddset(&handled, SIGTERM);
   sigaddset(&handled, SIGHUP);
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+int useDataDirectory(const std::string& directory) {
+  setDataDirectory(directory.c_str());
+  explainDataFileFailures(true);
+  char pak[4096];
+  dataFilePath("pak", pak, sizeof pak);
+  if (isDirectory(pak)) return 0;
+  const char* missing = isDirectory(directory) ? "it has no pak/ directory" : "there is no such directory";
+  std::fprintf(stderr, "kestrel: no game data in %s: %s (--data DIR names the directory that holds pak/)\n",
+               directory.c_str(), missing);
+  return 1;
 }
 
 std::string defaultDataDirectory() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/internal.h"
 #include "machine/gameport.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
@@ -202,6 +203,17 @@ TEST_F(MachineTest, LineInputStaysInsideTinyBuffers) {
   char none[1] = {'#'};
   platform::consoleReadLine(none, 0);
   EXPECT_EQ(none[0], '#');
+}
+
+TEST(DataFiles, PathOfNoRoomWritesNothing) {
+  char out[1] = {'#'};
+  for (int capacity : {0, -1}) {
+    platform::dataFilePath("pak\\scores.dat", out, capacity);
+    EXPECT_EQ(out[0], '#') << capacity;
+  }
+  char small[4];
+  platform::dataFilePath("pak\\scores.dat", small, sizeof small);
+  EXPECT_EQ(std::strlen(small), 3u);  // cut, still terminated
 }
 
 // A back end whose clock moves only when told, recording the sleeps asked for.
