@@ -19,6 +19,7 @@
 #include "platform/fatal.h"
 #include "platform/input_stream.h"
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 #include "platform/speaker_render.h"
 #include "platform/wav_writer.h"
 
@@ -312,7 +313,7 @@ void runScript(bool waiting) {
     }
     if (command == "screenshot") {
       if (rest.empty()) scriptError(lineNumber, "screenshot needs a file name");
-      if (!writeScreenshot(rest.c_str())) scriptError(lineNumber, "cannot write " + rest);
+      if (!writeScreenshot(rest.c_str())) scriptError(lineNumber, "cannot write " + rest + ": " + std::strerror(errno));
       continue;
     }
     if (command == "quit") {
@@ -364,8 +365,8 @@ bool closeSound() {
   sound.enabled = false;
   if (!wavWriterClose(sound.wav) || sound.failed) {
     sound.failed = true;
-    std::fprintf(stderr, "kestrel: writing %s failed (%s); it holds the sound up to there\n", sound.path.c_str(),
-                 std::strerror(sound.wav.error));
+    std::fprintf(stderr, "kestrel: writing %s failed (%s); %s\n", sound.path.c_str(), std::strerror(sound.wav.error),
+                 sound.wav.kept ? "it holds the sound up to there" : "no sound file is left");
     return false;
   }
   return true;
@@ -424,6 +425,7 @@ void startMachine(const Options& options) {
 }  // namespace
 
 bool start(const Options& options) {
+  ignoreFileSizeSignal();
   std::string text;
   if (!options.scriptPath.empty()) {
     std::string error;
@@ -437,7 +439,7 @@ bool start(const Options& options) {
     speakerRendererReset(sound.renderer, kSampleRate);
     sound.enabled = wavWriterOpen(sound.wav, options.wavPath.c_str(), kSampleRate);
     if (!sound.enabled) {
-      std::fprintf(stderr, "kestrel: cannot write %s: %s\n", options.wavPath.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "kestrel: cannot write %s: %s\n", options.wavPath.c_str(), sound.wav.file.reason.c_str());
       return false;
     }
   }
@@ -446,6 +448,7 @@ bool start(const Options& options) {
 }
 
 void startForTests() {
+  ignoreFileSizeSignal();
   clearExitRoutines();
   Options options;
   options.recordSpeakerEvents = true;

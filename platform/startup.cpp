@@ -14,6 +14,7 @@
 #include "platform/input_stream.h"
 #include "platform/platform.h"
 #include "platform/recording.h"
+#include "platform/safe_file.h"
 #ifdef KESTREL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -80,6 +81,8 @@ int startChosenBackend(const StartOptions& options) {
 }  // namespace
 
 int startBackend(const StartOptions& options) {
+  // Before anything is written (the sound file's header, the recording's).
+  ignoreFileSizeSignal();
   bool playback = !options.playbackPath.empty();
   if (playback && !options.recordPath.empty()) {
     std::fprintf(stderr, "kestrel: --record and --playback cannot go together\n");
