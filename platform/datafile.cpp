@@ -128,10 +128,10 @@ struct HeldLock {
 HeldLock heldLock;
 // Another game holds the lock only for a read and a write; one that holds it
 // far longer is stuck, and the table is saved without waiting for it.
-constexpr auto kLongestLockWait = std::chrono::seconds(3);
-constexpr auto kLockRetry = std::chrono::milliseconds(10);
+[[maybe_unused]] constexpr auto kLongestLockWait = std::chrono::seconds(3);
+[[maybe_unused]] constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
-bool sameFile(int fd, const std::string& path) {
+[[maybe_unused]] bool sameFile(int fd, const std::string& path) {
   struct stat mine, there;
   return fstat(fd, &mine) == 0 && lstat(path.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
          mine.st_ino == there.st_ino;
@@ -181,6 +181,12 @@ bool replaceDataFile(const char* dosName, const void* data, size_t size) {
 
 bool lockDataFile(const char* dosName) {
   unlockDataFile();
+#ifdef __EMSCRIPTEN__
+  // The page's files are its own, in its memory: no other game shares them,
+  // and a lock file there would only go to the page's storage with the table.
+  (void)dosName;
+  return false;
+#else
   std::string path = writtenPath(dosName) + ".lock";
   auto giveUp = std::chrono::steady_clock::now() + kLongestLockWait;
   for (;;) {
@@ -211,6 +217,7 @@ bool lockDataFile(const char* dosName) {
     close(fd);
     if (std::chrono::steady_clock::now() >= giveUp) return false;
   }
+#endif
 }
 
 void unlockDataFile() {
