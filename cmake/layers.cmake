@@ -74,11 +74,11 @@ function(kestrel_add_rooms root host)
   endif()
 
   # The host's file system and the machine.
-  kestrel_room(host/files SOURCES user_files.cpp ${png} LIBRARIES ${png_library})
+  kestrel_room(host/files SOURCES safe_file.cpp user_files.cpp png_file.cpp ${png} LIBRARIES ${png_library})
   kestrel_room(machine BUILT_ON host/files
     HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h
     PRIVATE_HEADERS internal.h bios_font.h)
-  kestrel_room(audio USES machine_host)
+  kestrel_room(audio USES machine_host host/files)
 
   # The game, lowest first: each room names every room its files include.
   kestrel_room(core)
@@ -91,12 +91,12 @@ function(kestrel_add_rooms root host)
   kestrel_room(battle USES core machine clock graphics input sound dialog
     PRIVATE_HEADERS state.h guns.h enemy.h tick.h sound_cues.h)
   kestrel_room(world USES core machine graphics input sound dialog port battle)
-  kestrel_room(app USES core machine clock graphics input dialog port world
+  kestrel_room(app USES core machine clock graphics input dialog port world BUILT_ON host/files
     SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
 
   # The hosts that drive the machine.
-  kestrel_room(host/headless USES machine_host audio PRIVATE_HEADERS script.h)
-  kestrel_room(host/recording USES machine_host audio)
+  kestrel_room(host/headless USES machine_host audio host/files PRIVATE_HEADERS script.h)
+  kestrel_room(host/recording USES machine_host audio host/files)
   set(start_uses host/headless host/recording)
   if(host STREQUAL "sdl")
     pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -113,7 +113,7 @@ function(kestrel_add_rooms root host)
     kestrel_room(host/web USES machine_host audio)
     list(APPEND start_uses host/web)
   endif()
-  kestrel_room(host/start USES ${start_uses})
+  kestrel_room(host/start USES ${start_uses} host/files)
   if(host STREQUAL "sdl")
     target_compile_definitions(kestrel_host_start PRIVATE KESTREL_HAVE_SDL=1)
   elseif(host STREQUAL "web")

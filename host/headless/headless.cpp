@@ -9,6 +9,7 @@
 
 #include "audio/speaker_render.h"
 #include "audio/wav_writer.h"
+#include "host/files/safe_file.h"
 #include "host/headless/script.h"
 #include "host/headless/script_source.h"
 #include "machine/host.h"
@@ -62,8 +63,8 @@ bool closeSound() {
   sound.enabled = false;
   if (!wavWriterClose(sound.wav) || sound.failed) {
     sound.failed = true;
-    std::fprintf(stderr, "kestrel: writing %s failed (%s); it holds the sound up to there\n", sound.path.c_str(),
-                 std::strerror(sound.wav.error));
+    std::fprintf(stderr, "kestrel: writing %s failed (%s); %s\n", sound.path.c_str(), std::strerror(sound.wav.error),
+                 sound.wav.kept ? "it holds the sound up to there" : "no sound file is left");
     return false;
   }
   return true;
@@ -126,6 +127,7 @@ void startMachine(const Options& options) {
 }  // namespace
 
 bool start(const Options& options) {
+  ignoreFileSizeSignal();
   std::string text;
   if (!options.scriptPath.empty()) {
     std::string error;
@@ -139,7 +141,7 @@ bool start(const Options& options) {
     speakerRendererReset(sound.renderer, kSampleRate);
     sound.enabled = wavWriterOpen(sound.wav, options.wavPath.c_str(), kSampleRate);
     if (!sound.enabled) {
-      std::fprintf(stderr, "kestrel: cannot write %s: %s\n", options.wavPath.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "kestrel: cannot write %s: %s\n", options.wavPath.c_str(), sound.wav.file.reason.c_str());
       return false;
     }
   }
@@ -148,6 +150,7 @@ bool start(const Options& options) {
 }
 
 void startForTests() {
+  ignoreFileSizeSignal();
   clearExitRoutines();
   Options options;
   options.recordSpeakerEvents = true;

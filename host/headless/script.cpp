@@ -269,7 +269,7 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
     // A file name ends at a NUL: one inside would name another file.
     std::string path(rest);
     if (path.find('\0') != std::string::npos || !writeScreenshot(path.c_str()))
-      scriptError(lineNumber, "cannot write " + shownInMessage(rest));
+      scriptError(lineNumber, "cannot write " + shownInMessage(rest) + ": " + std::strerror(errno));
     return true;
   }
   if (command == "quit") {
@@ -363,6 +363,7 @@ void resetScript() {
   script.active = false;
   script.waitUntil = 0;
   script.blockedSince = 0;
+
 }
 
 void loadScriptText(std::string text) {

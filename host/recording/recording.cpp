@@ -28,6 +28,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/files/safe_file.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/realtime.h"
@@ -231,7 +232,8 @@ struct Session {
   uint64_t clock = 0;  // what the machine sees as now
   bool mousePresent = true;
   // Recording.
-  FILE* file = nullptr;
+  SafeFile file;
+  bool writing = false;  // the file is open
   std::string path;
   bool writeFailed = false;
   uint64_t runDelta = 0, runCount = 0;
@@ -248,8 +250,8 @@ struct Session {
 Session session;
 
 void writeBytes(const std::vector<uint8_t>& bytes) {
-  if (!session.file || session.writeFailed) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), session.file) != bytes.size()) session.writeFailed = true;
+  if (!session.writing || session.writeFailed) return;
+  if (!writeMore(session.file, bytes.data(), bytes.size())) session.writeFailed = true;
 }
 
 void flushRun() {
@@ -297,13 +299,15 @@ void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
 
 bool recordingShutdown() {
   bool ok = session.inner.shutdown();
-  if (!session.file) return ok;
+  if (!session.writing) return ok;
   flushRun();
   writeBytes({kTagEnd});
-  if (std::fclose(session.file) != 0) session.writeFailed = true;
-  session.file = nullptr;
-  if (session.writeFailed) {
-    std::fprintf(stderr, "kestrel: writing the recording %s failed; it is not complete\n", session.path.c_str());
+  session.writing = false;
+  // A recording cut short cannot be played: none is left rather than that.
+  if (session.writeFailed || !commitWrite(session.file)) {
+    abandonWrite(session.file);
+    std::fprintf(stderr, "kestrel: writing the recording %s failed (%s); no recording is left\n",
+                 session.path.c_str(), session.file.reason.c_str());
     return false;
   }
   return ok;
@@ -493,11 +497,11 @@ bool loadPlayback(const std::string& path) {
 }
 
 bool startRecording(const std::string& path) {
-  session.file = std::fopen(path.c_str(), "wb");
-  if (!session.file) {
-    std::fprintf(stderr, "kestrel: cannot write the recording %s: %s\n", path.c_str(), std::strerror(errno));
+  if (!beginWrite(session.file, path)) {
+    std::fprintf(stderr, "kestrel: cannot write the recording %s: %s\n", path.c_str(), session.file.reason.c_str());
     return false;
   }
+  session.writing = true;
   session.path = path;
   session.writeFailed = false;
   session.runCount = 0;

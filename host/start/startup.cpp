@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/files/safe_file.h"
 #include "host/headless/headless.h"
 #include "host/recording/recording.h"
 #include "host/recording/wav_capture.h"
@@ -82,6 +83,8 @@ int startChosenBackend(const StartOptions& options) {
 }  // namespace
 
 int startBackend(const StartOptions& options) {
+  // Before anything is written (the sound file's header, the recording's).
+  ignoreFileSizeSignal();
   bool playback = !options.playbackPath.empty();
   if (playback && !options.recordPath.empty()) {
     std::fprintf(stderr, "kestrel: --record and --playback cannot go together\n");
