@@ -39,14 +39,53 @@
     statusBox.hidden = !text;
   }
 
-  // ---- The screen: the largest whole multiple of 320 x 240 that fits.
-  function fit() {
-    const width = stage.clientWidth, height = stage.clientHeight;
-    const scale = Math.max(1, Math.floor(Math.min(width / 320, height / 240)));
-    canvas.style.width = 320 * scale + 'px';
-    canvas.style.height = 240 * scale + 'px';
+  // ---- The screen, sized in device pixels: every game column the same whole
+  // number of them, every row too, the rows near 1.2 columns high (4:3) as
+  // whole numbers go, at the largest size that fits. A size in CSS pixels
+  // alone would leave rows of 9 and 10 at 4K and uneven columns at ratio 1.25.
+  // The layout holds positions and sizes in sixty-fourths of a CSS pixel: a
+  // size it cannot hold exactly splits a row somewhere, so only those count.
+  const exact = (css) => Math.abs(css * 64 - Math.round(css * 64)) < 1e-6;
+  function wholePixels(width, height, ratio = 1) {
+    const most = { column: Math.max(1, Math.floor(width / 320)), row: Math.max(1, Math.floor(height / 200)) };
+    let best = null;
+    for (let column = 1; column <= most.column; column++) {
+      for (let row = 1; row <= most.row; row++) {
+        const shape = row / column;
+        if (shape < 0.9 || shape > 1.5 || !exact((320 * column) / ratio) || !exact((200 * row) / ratio)) continue;
+        // The size, less for a shape far from 4:3.
+        const score = column * row * (1 - 2 * Math.abs(shape - 1.2));
+        if (!best || score > best.score) best = { column, row, score };
+      }
+    }
+    return best ? { column: best.column, row: best.row } : { column: 1, row: 1 };
   }
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const { column, row } = wholePixels(stage.clientWidth * ratio, stage.clientHeight * ratio, ratio);
+    canvas.style.width = (320 * column) / ratio + 'px';
+    canvas.style.height = (200 * row) / ratio + 'px';
+    // Centred on a whole device pixel too, or the browser splits a row; and
+    // on one that the layout's sixty-fourths of a CSS pixel hold exactly.
+    const room = stage.getBoundingClientRect();
+    const at = (start, size, used) => {
+      const centre = Math.round(start * ratio + (size * ratio - used) / 2);
+      let device = centre;
+      for (let step = 1; step < 64 && !exact(device / ratio); step++) device = centre + (step & 1 ? (step + 1) / 2 : -step / 2);
+      return device / ratio - start;
+    };
+    canvas.style.left = at(room.left, room.width, 320 * column) + 'px';
+    canvas.style.top = at(room.top, room.height, 200 * row) + 'px';
+  }
+  page.wholePixels = wholePixels;
   window.addEventListener('resize', fit);
+  // A change of zoom or of screen changes the ratio without always resizing.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  })();
   document.addEventListener('fullscreenchange', fit);
   fit();
 

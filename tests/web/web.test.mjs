@@ -178,10 +178,11 @@ test('the page plays from the device menu to the end of the program as the nativ
     const firstFrameMs = await page.evaluate(() => window.kestrelPage.firstFrameMs);
     console.log(`figure: time from load to the first frame: ${firstFrameMs.toFixed(0)} ms`);
 
-    // The canvas keeps 4:3 at a whole scale of 320 x 240.
+    // The canvas at whole pixels for each game column and row (tested at
+    // every ratio below), as near 4:3 as they go.
     const box = await page.locator('#screen').boundingBox();
-    assert.equal(box.width * 3, box.height * 4, 'the canvas is shown at 4:3');
-    assert.equal(box.width % 320, 0, 'the canvas is shown at a whole scale');
+    assert.equal(box.width % 320, 0, 'the canvas is shown at a whole scale across');
+    assert.equal(box.height % 200, 0, 'the canvas is shown at a whole scale down');
 
     await page.keyboard.type('1');
     await press(page, 'Enter');
@@ -366,4 +367,76 @@ test('figures: the size of the page, gzip-compressed', () => {
   }
   console.log(`figure: the whole page: ${(total / 1024).toFixed(1)} KiB gzip-compressed`);
   assert.ok(total > 0);
+});
+
+// ---- The screen at every pixel ratio: the page alone (no game), the canvas
+// holding a checkerboard of single game pixels, photographed in device pixels.
+async function openStill(options) {
+  const context = await browser.newContext(options);
+  await context.route('**/kestrel.js', (route) => route.fulfill({ body: '', contentType: 'text/javascript' }));
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const context2d = canvas.getContext('2d');
+    const image = context2d.createImageData(320, 200);
+    for (let y = 0; y < 200; y++) {
+      for (let x = 0; x < 320; x++) {
+        const at = (y * 320 + x) * 4;
+        image.data.set([x & 1 ? 255 : 0, y & 1 ? 255 : 0, 128, 255], at);
+      }
+    }
+    context2d.putImageData(image, 0, 0);
+    document.getElementById('status').hidden = true;
+  });
+  return { context, page };
+}
+// The lengths of the runs of one colour channel along a line of the shot.
+function runs(shot, { x, y, dx, dy }, channel) {
+  const lengths = [];
+  let last = -1;
+  for (; x >= 0 && y >= 0 && x < shot.width && y < shot.height; x += dx, y += dy) {
+    const p = shot.pixels[y * shot.width + x];
+    if ((p & 0xff) !== 128) continue;  // outside the picture
+    const value = (p >> channel) & 0xff;
+    if (value !== last) lengths.push(0);
+    lengths[lengths.length - 1]++;
+    last = value;
+  }
+  return lengths;
+}
+test('every game row and column is the same whole number of device pixels at each pixel ratio', async () => {
+  const cases = [
+    { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 },
+    { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1.25 },
+    { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 },
+    { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1.5 },
+    { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+    { viewport: { width: 3840, height: 2160 }, deviceScaleFactor: 1 },  // 4K
+  ];
+  for (const options of cases) {
+    const what = `${options.viewport.width} x ${options.viewport.height} at ratio ${options.deviceScaleFactor}`;
+    const { context, page } = await openStill(options);
+    try {
+      const box = await page.locator('#screen').boundingBox();
+      const shot = readRgbPng(await page.screenshot());
+      const ratio = options.deviceScaleFactor;
+      const middle = { x: Math.round((box.x + box.width / 2) * ratio), y: Math.round((box.y + box.height / 2) * ratio) };
+      const across = runs(shot, { x: 0, y: middle.y, dx: 1, dy: 0 }, 16);
+      const down = runs(shot, { x: middle.x, y: 0, dx: 0, dy: 1 }, 8);
+      assert.equal(across.length, 320, `${what}: 320 columns`);
+      assert.equal(down.length, 200, `${what}: 200 rows`);
+      assert.equal(new Set(across).size, 1, `${what}: uneven columns ${[...new Set(across)]}`);
+      assert.equal(new Set(down).size, 1, `${what}: uneven rows ${[...new Set(down)]}`);
+      const [column, row] = [across[0], down[0]];
+      // As near 4:3 as whole pixels go, and as large as fits.
+      assert.ok(Math.abs(row - 1.2 * column) <= 0.6 * column, `${what}: rows ${row}, columns ${column} far from 4:3`);
+      const room = await page.evaluate(() => [document.getElementById('stage').clientWidth, document.getElementById('stage').clientHeight]);
+      assert.deepEqual({ column, row }, await page.evaluate(([w, h, r]) => window.kestrelPage.wholePixels(w * r, h * r, r), [...room, ratio]));
+      assert.ok(320 * column <= room[0] * ratio && 200 * row <= room[1] * ratio, `${what}: the picture fits`);
+      console.log(`figure: ${what}: a game pixel is ${column} x ${row} device pixels`);
+    } finally {
+      await context.close();
+    }
+  }
 });
