@@ -162,9 +162,14 @@
   usages.Digit0 = 39;
   for (let i = 1; i <= 10; i++) usages['F' + i] = 57 + i;
 
+  // Keys the game has no use for stay the browser's: reload, find, the
+  // address bar, devtools, fullscreen (F11), and Alt with a key (its menus,
+  // back and forward); F1 is the game's.
+  const browserKey = (event) => /^F([2-9]|1[0-9])$/.test(event.code) || (event.altKey && event.code !== 'Enter' && event.code !== 'NumpadEnter');
+
   window.addEventListener('keydown', (event) => {
     startSound();
-    if (event.metaKey) return;
+    if (event.metaKey || browserKey(event)) return;
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
@@ -347,6 +352,14 @@
     if (audio) audio.context.suspend();
     const message = status === 0 ? '' : '\n\n' + page.output.slice(-6).join('\n');
     showStatus('Game over \u2014 reload to play again' + message);
+    // The program has ended: another game is a new page.
+    const again = document.createElement('button');
+    again.id = 'again';
+    again.type = 'button';
+    again.textContent = 'Play again';
+    again.addEventListener('click', () => location.reload());
+    statusBox.append('\n\n', again);
+    again.focus();
   }
 
   // The end of the program unwinds the game's stack as an exception; when the

@@ -218,6 +218,9 @@ test('the page plays from the device menu to the end of the program as the nativ
     assert.ok(ending.samplesPlayed > 0, 'the audio callback played it');
     console.log(`figure: sound rendered ${ending.samplesQueued} samples, played ${ending.samplesPlayed}`);
     assert.deepEqual(page.errors, []);
+    // Another game: a new page, at the device menu again.
+    await page.getByRole('button', { name: 'Play again' }).click();
+    await page.waitForFunction(() => window.kestrelPage.exitStatus === null && window.kestrelPage.firstFrameMs !== null);
   } finally {
     await context.close();
   }
@@ -353,6 +356,7 @@ test('a damaged data file ends the page with the native game\'s message and stat
     const shown = await page.locator('#status').innerText();
     assert.match(shown, /Game over — reload to play again/);
     for (const line of message) assert.ok(shown.includes(line.trim()), `the page shows "${line}": ${shown}`);
+    assert.ok(await page.getByRole('button', { name: 'Play again' }).isVisible(), 'the message comes with a button to play again');
   } finally {
     await context.close();
   }
@@ -438,5 +442,25 @@ test('every game row and column is the same whole number of device pixels at eac
     } finally {
       await context.close();
     }
+  }
+});
+
+test('the keys the game has no use for stay the browser\'s', async () => {
+  const { context, page } = await openStill();
+  try {
+    await page.evaluate(() => {
+      window.taken = {};
+      window.addEventListener('keydown', (event) => { window.taken[event.code + (event.altKey ? '+alt' : '') + (event.ctrlKey ? '+ctrl' : '')] = event.defaultPrevented; });
+    });
+    const cases = [
+      ['F5', false], ['F11', false], ['F12', false], ['F3', false], ['Control+r', false], ['Control+w', false],
+      ['Alt+ArrowLeft', false], ['Numpad5', true], ['Enter', true], ['Space', true], ['F1', true], ['Control+c', true],
+    ];
+    for (const [key] of cases) await page.keyboard.press(key);
+    const taken = await page.evaluate(() => window.taken);
+    const name = (key) => key.replace(/^(Control|Alt)\+(.*)$/, (_, m, k) => `${k.length === 1 ? 'Key' + k.toUpperCase() : k}+${m === 'Alt' ? 'alt' : 'ctrl'}`);
+    for (const [key, game] of cases) assert.equal(taken[name(key)], game, `${key} is ${game ? 'the game\'s' : 'the browser\'s'}`);
+  } finally {
+    await context.close();
   }
 });
