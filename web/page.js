@@ -1,6 +1,6 @@
 // The page around the game: the canvas at a whole scale of 4:3, the keyboard,
 // the mouse (pointer lock) and gamepads queued for the game's pump, the sound
-// buffer an audio callback plays, the score table kept in the browser's
+// an audio worklet plays, the score table kept in the browser's
 // storage, and the end of the program. With ?headless&script=URL the page
 // plays a script in virtual time instead and leaves its state dump and exit
 // status on window.kestrelPage.
@@ -31,7 +31,8 @@
     filesSaved: 0,
     soundRunning: false,
     samplesQueued: 0,  // rendered by the game
-    samplesPlayed: 0,  // taken by the audio callback
+    samplesPlayed: 0,  // played by the audio worklet
+    volume: 1,         // the gain of the sound
   });
 
   function showStatus(text) {
@@ -250,73 +251,82 @@
   }
 
   // ---- Sound: started by the first key or click (browsers want a gesture).
-  // The game renders into this ring on its main thread; the audio callback
-  // only reads it, holding back until a little is buffered after a gap.
-  let soundWanted = !params.has('nosound');
-  let audio = null;
-  const ring = { data: new Float32Array(48000), read: 0, count: 0, primed: false };
-  function startSound() {
-    if (!soundWanted || audio || headless) return;
+  // The game renders on its main thread; the page posts the samples in small
+  // batches to an audio worklet (web/sound-worklet.js), which plays them off
+  // the main thread. On or off and the volume are kept in the browser's storage.
+  const settings = {
+    get: (name) => { try { return localStorage.getItem('kestrel.' + name); } catch { return null; } },
+    set: (name, value) => { try { localStorage.setItem('kestrel.' + name, value); } catch { /* private mode */ } },
+  };
+  const volumeSlider = document.getElementById('volume');
+  let soundWanted = !params.has('nosound') && settings.get('sound') !== 'off';
+  const storedVolume = Number(settings.get('volume'));
+  if (settings.get('volume') !== null && storedVolume >= 0 && storedVolume <= 100) volumeSlider.value = String(storedVolume);
+  let audio = null, audioStarting = false;
+  let batch = [];
+  const batchSamples = 512;  // about a hundredth of a second a message
+  async function startSound() {
+    if (!soundWanted || audio || audioStarting || headless) return;
+    audioStarting = true;
     try {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      const context = new Context({ sampleRate: 48000 });
-      const node = context.createScriptProcessor(2048, 0, 1);
-      node.onaudioprocess = (event) => playFromRing(event.outputBuffer.getChannelData(0), context.sampleRate);
-      node.connect(context.destination);
-      context.resume();
-      audio = { context, node };
-      ring.data = new Float32Array(context.sampleRate);
+      const context = new AudioContext({ sampleRate: 48000 });
+      context.resume();  // within the gesture
+      await context.audioWorklet.addModule('sound-worklet.js');
+      const node = new AudioWorkletNode(context, 'kestrel-sound', { numberOfInputs: 0, outputChannelCount: [1] });
+      node.port.onmessage = (event) => { page.samplesPlayed = event.data; };
+      const gain = context.createGain();
+      node.connect(gain).connect(context.destination);
+      audio = { context, node, gain };
+      setVolume();
+      if (!soundWanted || page.exitStatus !== null) context.suspend();
       page.soundRunning = true;
     } catch (error) {
       console.warn('no sound:', error);
       soundWanted = false;
       updateSoundButton();
     }
-  }
-  function playFromRing(out, rate) {
-    if (!ring.primed && ring.count >= rate * 0.08) ring.primed = true;
-    let i = 0;
-    if (ring.primed) {
-      for (; i < out.length && ring.count > 0; i++) {
-        out[i] = ring.data[ring.read];
-        ring.read = (ring.read + 1) % ring.data.length;
-        ring.count--;
-      }
-      page.samplesPlayed += i;
-      if (i < out.length) ring.primed = false;  // ran dry: wait for a buffer again
-    }
-    out.fill(0, i);
+    audioStarting = false;
   }
   function pushAudio(samples) {
     if (!audio || !soundWanted) return;
     page.samplesQueued += samples.length;
-    const size = ring.data.length;
-    for (let i = 0; i < samples.length; i++) {
-      ring.data[(ring.read + ring.count) % size] = samples[i];
-      if (ring.count < size) ring.count++;
-      else ring.read = (ring.read + 1) % size;
+    batch.push(samples.slice());
+    if (batch.reduce((n, part) => n + part.length, 0) < batchSamples) return;
+    const all = new Float32Array(batch.reduce((n, part) => n + part.length, 0));
+    let at = 0;
+    for (const part of batch) {
+      all.set(part, at);
+      at += part.length;
     }
-    // Far behind the game (a stalled tab): jump to a short buffer again.
-    const most = Math.floor(size * 0.3), keep = Math.floor(size * 0.1);
-    if (ring.count > most) {
-      ring.read = (ring.read + ring.count - keep) % size;
-      ring.count = keep;
-    }
+    batch = [];
+    audio.node.port.postMessage(all, [all.buffer]);
   }
   function audioRate() {
     return audio ? audio.context.sampleRate : 0;
   }
+  // A slider's share as loudness: the ear hears the square nearer to even steps.
+  function setVolume() {
+    const share = Number(volumeSlider.value) / 100;
+    page.volume = share * share;
+    if (audio) audio.gain.gain.value = page.volume;
+  }
+  volumeSlider.addEventListener('input', () => {
+    setVolume();
+    settings.set('volume', volumeSlider.value);
+  });
+  setVolume();
   function updateSoundButton() {
     soundButton.textContent = 'Sound: ' + (soundWanted ? 'on' : 'off');
     soundButton.setAttribute('aria-pressed', String(soundWanted));
   }
   soundButton.addEventListener('click', () => {
     soundWanted = !soundWanted;
+    settings.set('sound', soundWanted ? 'on' : 'off');
     if (audio) {
       if (soundWanted) audio.context.resume();
       else audio.context.suspend();
-      ring.count = 0;
-      ring.primed = false;
+      batch = [];
+      audio.node.port.postMessage('clear');
     } else {
       startSound();
     }

@@ -94,6 +94,8 @@ async function openPage(context, query = '') {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  page.consoleLines = [];
+  page.on('console', (message) => page.consoleLines.push(message.text()));
   await page.goto(base + query);
   return page;
 }
@@ -215,7 +217,8 @@ test('the page plays from the device menu to the end of the program as the nativ
     // The first key started the sound: the game rendered it, the audio callback played it.
     assert.ok(ending.soundRunning, 'the sound started');
     assert.ok(ending.samplesQueued > 48000, `the game rendered sound (${ending.samplesQueued} samples)`);
-    assert.ok(ending.samplesPlayed > 0, 'the audio callback played it');
+    assert.ok(ending.samplesPlayed > 0, 'the audio worklet played it');
+    assert.deepEqual(page.consoleLines.filter((line) => /deprecat|ScriptProcessor/i.test(line)), [], 'no deprecation warning');
     console.log(`figure: sound rendered ${ending.samplesQueued} samples, played ${ending.samplesPlayed}`);
     assert.deepEqual(page.errors, []);
     // Another game: a new page, at the device menu again.
@@ -460,6 +463,35 @@ test('the keys the game has no use for stay the browser\'s', async () => {
     const taken = await page.evaluate(() => window.taken);
     const name = (key) => key.replace(/^(Control|Alt)\+(.*)$/, (_, m, k) => `${k.length === 1 ? 'Key' + k.toUpperCase() : k}+${m === 'Alt' ? 'alt' : 'ctrl'}`);
     for (const [key, game] of cases) assert.equal(taken[name(key)], game, `${key} is ${game ? 'the game\'s' : 'the browser\'s'}`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('sound on or off and its volume are kept across reloads', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.keyboard.press('Shift');  // a gesture: the sound starts
+    await page.waitForFunction(() => window.kestrelPage.soundRunning);
+    await page.locator('#volume').fill('30');
+    assert.equal(await page.evaluate(() => window.kestrelPage.volume), 0.09, 'the slider sets the gain');
+    await page.getByRole('button', { name: 'Sound: on' }).click();
+    await page.reload();
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    assert.equal(await page.locator('#volume').inputValue(), '30');
+    assert.equal(await page.locator('#sound').innerText(), 'Sound: off');
+    assert.equal(await page.locator('#sound').getAttribute('aria-pressed'), 'false');
+    await page.keyboard.press('Shift');
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.kestrelPage.soundRunning), false, 'sound kept off starts with no gesture');
+    await page.getByRole('button', { name: 'Sound: off' }).click();
+    await page.waitForFunction(() => window.kestrelPage.soundRunning);
+    assert.equal(await page.evaluate(() => window.kestrelPage.volume), 0.09);
+    await page.reload();
+    assert.equal(await page.locator('#sound').innerText(), 'Sound: on');
+    assert.deepEqual(page.errors, []);
   } finally {
     await context.close();
   }
