@@ -379,6 +379,12 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
+  // ---- Offline: the service worker keeps the site (not for a headless run,
+  // whose script comes from the network).
+  if (!headless && 'serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service-worker.js').catch((error) => console.warn('not kept for offline play:', error));
+  }
+
   const args = ['--data', '/data'];
   if (headless) args.push('--headless', '--script', '/script.txt', '--dump-state', '/dump.json');
 

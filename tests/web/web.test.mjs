@@ -10,7 +10,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -367,7 +367,8 @@ test('a damaged data file ends the page with the native game\'s message and stat
 
 test('figures: the size of the page, gzip-compressed', () => {
   let total = 0;
-  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css']) {
+  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css', 'sound-worklet.js',
+    'service-worker.js', 'manifest.webmanifest']) {
     const size = gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
     total += size;
     console.log(`figure: ${name}: ${(size / 1024).toFixed(1)} KiB gzip-compressed`);
@@ -494,5 +495,55 @@ test('sound on or off and its volume are kept across reloads', async () => {
     assert.deepEqual(page.errors, []);
   } finally {
     await context.close();
+  }
+});
+
+test('after one visit the page loads and plays offline, and a new build replaces the kept one', async () => {
+  const native = nativeScreens();
+  // A copy of the site of its own, so that the test can make a new build of it.
+  const copy = mkdtempSync(join(tmpdir(), 'kestrel-site-'));
+  cpSync(site, copy, { recursive: true });
+  const own = await serve(copy, 0);
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await page.goto(`http://127.0.0.1:${own.address().port}/`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+    const kept = await page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('kestrel-')));
+    assert.equal(kept.length, 1, 'one cache of the site');
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['192x192', '512x512', 'any']);
+
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null, null, { timeout: 20000 });
+    await page.keyboard.type('1');
+    await press(page, 'Enter');
+    await page.waitForTimeout(300);
+    await press(page, 'Space');
+    await untilScreen(page, native.screens.logo, 'the logo, offline');
+    await context.setOffline(false);
+
+    // A new build: another page around the game, and so another worker.
+    const worker = readFileSync(join(copy, 'service-worker.js'), 'utf8');
+    writeFileSync(join(copy, 'index.html'), readFileSync(join(copy, 'index.html'), 'utf8').replace('<h1>Kestrel</h1>', '<h1>Kestrel, again</h1>'));
+    writeFileSync(join(copy, 'service-worker.js'), worker.replace(/kestrel-[0-9a-f]{16}/, 'kestrel-0000000000000000'));
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    // (waitForFunction takes a promise for true: the test polls itself.)
+    for (let end = Date.now() + 20000; ; await page.waitForTimeout(200)) {
+      const names = await page.evaluate(async () => (await caches.keys()).join());
+      if (names === 'kestrel-0000000000000000') break;
+      assert.ok(Date.now() < end, `the new build's cache alone is kept: ${names}`);
+    }
+    await page.reload();
+    assert.equal(await page.locator('h1').innerText(), 'Kestrel, again', 'the new build is the one shown');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    own.close();
+    rmSync(copy, { recursive: true, force: true });
   }
 });
