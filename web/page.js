@@ -379,6 +379,47 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
+  // ---- Loading: the bytes of the game (kestrel.wasm, counted as it streams
+  // in) and of its data files (emscripten's progress) shown as they come. A
+  // compressed download tells no size to count towards: then the bytes alone.
+  const loading = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 }, over: false };
+  const progressBar = document.createElement('progress');
+  function showLoading() {
+    if (loading.over || page.firstFrameMs !== null) return;
+    const loaded = loading.wasm.loaded + loading.data.loaded;
+    const known = loading.wasm.total && loading.data.total;
+    const total = loading.wasm.total + loading.data.total;
+    const kilobytes = (bytes) => Math.round(bytes / 1024);
+    showStatus(`Loading\u2026 ${kilobytes(loaded)}` + (known ? ` of ${kilobytes(total)} KB` : ' KB'));
+    if (known) progressBar.value = Math.min(1, loaded / total);
+    else progressBar.removeAttribute('value');
+    statusBox.append('\n', progressBar);
+  }
+  const plainFetch = window.fetch.bind(window);
+  window.fetch = (resource, options) => {
+    const url = new URL(resource instanceof Request ? resource.url : String(resource), location.href);
+    if (!url.pathname.endsWith('/kestrel.wasm') || typeof TransformStream === 'undefined') return plainFetch(resource, options);
+    return plainFetch(resource, options).then((response) => {
+      if (!response.ok || !response.body) return response;
+      loading.wasm.total = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+      const counter = new TransformStream({
+        transform(chunk, controller) {
+          loading.wasm.loaded += chunk.byteLength;
+          showLoading();
+          controller.enqueue(chunk);
+        },
+      });
+      return new Response(response.body.pipeThrough(counter), { status: response.status, statusText: response.statusText, headers: response.headers });
+    });
+  };
+  function dataProgress(text) {
+    const counts = /\((\d+)\/(\d+)\)/.exec(text);
+    if (!counts) return;
+    loading.data.loaded = Number(counts[1]);
+    loading.data.total = Number(counts[2]);
+    showLoading();
+  }
+
   // ---- Offline: the service worker keeps the site (not for a headless run,
   // whose script comes from the network).
   if (!headless && 'serviceWorker' in navigator) {
@@ -425,7 +466,9 @@
         });
       },
     ],
+    setStatus: dataProgress,
     onRuntimeInitialized: () => {
+      loading.over = true;
       if (keepScores) Module.FS.chmod('/data/pak', 0o555);
       canvas.focus();
     },

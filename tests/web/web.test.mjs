@@ -527,7 +527,11 @@ test('after one visit the page loads and plays offline, and a new build replaces
     await untilScreen(page, native.screens.logo, 'the logo, offline');
     await context.setOffline(false);
 
-    // A new build: another page around the game, and so another worker.
+    // A new build: another page around the game, and so another worker (the
+    // compressed forms of the files it changes are gone from it).
+    for (const name of ['index.html', 'service-worker.js']) {
+      for (const suffix of ['.gz', '.br']) rmSync(join(copy, name + suffix), { force: true });
+    }
     const worker = readFileSync(join(copy, 'service-worker.js'), 'utf8');
     writeFileSync(join(copy, 'index.html'), readFileSync(join(copy, 'index.html'), 'utf8').replace('<h1>Kestrel</h1>', '<h1>Kestrel, again</h1>'));
     writeFileSync(join(copy, 'service-worker.js'), worker.replace(/kestrel-[0-9a-f]{16}/, 'kestrel-0000000000000000'));
@@ -545,5 +549,33 @@ test('after one visit the page loads and plays offline, and a new build replaces
     await context.close();
     own.close();
     rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test('figures: on a 1.6 Mbit/s link the page shows the bytes loaded, then the first frame', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
+    // The first page a tab loads is not all held to the link's pace: one before it.
+    await page.goto(base + 'icon.svg');
+    const going = page.goto(base);
+    const shown = [];
+    for (let end = Date.now() + 30000; Date.now() < end; await page.waitForTimeout(100)) {
+      const now = await page.evaluate(() => [window.kestrelPage?.firstFrameMs ?? null, document.getElementById('status').innerText]).catch(() => [null, '']);
+      if (now[0] !== null) break;
+      shown.push(now[1]);
+    }
+    await going;
+    const firstFrameMs = await page.evaluate(() => window.kestrelPage.firstFrameMs);
+    assert.notEqual(firstFrameMs, null, 'the first frame came');
+    const counts = shown.map((text) => /Loading… (\d+)/.exec(text)).filter(Boolean).map((m) => Number(m[1]));
+    assert.ok(new Set(counts).size >= 3, `the bytes loaded were shown as they came: ${[...new Set(shown)].join(' | ')}`);
+    assert.deepEqual(counts, [...counts].sort((a, b) => a - b), 'the count only grows');
+    console.log(`figure: first frame on a 1.6 Mbit/s link: ${firstFrameMs.toFixed(0)} ms (the bytes loaded shown ${new Set(counts).size} times)`);
+  } finally {
+    await context.close();
   }
 });
