@@ -9,6 +9,9 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
+  const touch = !headless && (params.has('touch') || (navigator.maxTouchPoints > 0 && matchMedia('(pointer: coarse)').matches));
+  if (touch) document.body.classList.add('touch');
+  document.getElementById('keys').hidden = !touch;
   // The score table lives in the browser's storage, but for a headless run,
   // which starts from none unless asked (&storage).
   const keepScores = !headless || params.has('storage');
@@ -23,6 +26,7 @@
   // What a test (or a curious player) can read.
   const page = (window.kestrelPage = {
     headless,
+    touch,
     firstFrameMs: null,
     frames: 0,
     exitStatus: null,
@@ -111,7 +115,7 @@
   }
 
   // ---- Input for the pump: records of four numbers (see host/web/browser.cpp).
-  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5 };
+  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, mousePlace: 6 };
   const queue = [];
   let wakeGame = null;
   function post(kind, a = 0, b = 0, c = 0) {
@@ -198,7 +202,7 @@
   canvas.addEventListener('mousedown', (event) => {
     startSound();
     canvas.focus();
-    if (event.button !== 0 || !mouseWanted) return;
+    if (event.button !== 0 || !mouseWanted || touch) return;
     if (!locked()) {
       // The click that captures the mouse is no press in the game.
       const request = canvas.requestPointerLock();
@@ -226,6 +230,72 @@
   window.addEventListener('blur', () => {
     if (locked()) document.exitPointerLock();
     lostFocus();
+  });
+
+  // ---- Touch: on a touch screen (or with ?touch) the picture is pointed at
+  // directly, as the game's direct pointer has it: a tap moves the arrow there
+  // and presses, a drag moves it only; a mouse there points without capture.
+  // On-screen keys stand for the keys a voyage needs, and a hidden text field
+  // brings up the system's keyboard for the name.
+  function pictureAt(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor(((event.clientX - box.left) / box.width) * 320);
+    const y = Math.floor(((event.clientY - box.top) / box.height) * 200);
+    return [Math.min(319, Math.max(0, x)), Math.min(199, Math.max(0, y))];
+  }
+  let stroke = null;  // the finger (or button) down on the picture
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!touch || (event.pointerType === 'mouse' && event.button !== 0)) return;
+    event.preventDefault();
+    startSound();
+    if (canvas.setPointerCapture) canvas.setPointerCapture(event.pointerId);
+    stroke = { id: event.pointerId, x: event.clientX, y: event.clientY, dragged: false };
+    post(kinds.mousePlace, ...pictureAt(event));
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!touch) return;
+    if (!stroke) {
+      if (event.pointerType === 'mouse') post(kinds.mousePlace, ...pictureAt(event));
+      return;
+    }
+    if (event.pointerId !== stroke.id) return;
+    // A finger is never quite still: a few pixels are still a tap.
+    if (Math.hypot(event.clientX - stroke.x, event.clientY - stroke.y) > 12) stroke.dragged = true;
+    post(kinds.mousePlace, ...pictureAt(event));
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!touch || !stroke || event.pointerId !== stroke.id) return;
+    const tapped = !stroke.dragged;
+    stroke = null;
+    if (tapped) {
+      post(kinds.mouseButton, 1);
+      post(kinds.mouseButton, 0);
+    }
+  });
+  canvas.addEventListener('pointercancel', () => { stroke = null; });
+
+  function postKey(code, character = '', modifiers = 0) {
+    startSound();
+    const shifted = character && character !== character.toLowerCase() ? 1 : 0;
+    post(kinds.keyDown, usages[code], modifiers | shifted, character ? character.charCodeAt(0) : 0);
+  }
+  document.getElementById('keys').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (!button) return;
+    postKey(button.dataset.key, button.dataset.character || '');
+  });
+  const typing = document.getElementById('typing');
+  document.getElementById('type').addEventListener('click', () => typing.focus());
+  // The system keyboard's letters come as text (its key events name no key).
+  const codeOfCharacter = (c) =>
+    /[a-z]/i.test(c) ? 'Key' + c.toUpperCase() : /[0-9]/.test(c) ? 'Digit' + c
+      : { ' ': 'Space', '-': 'Minus', '.': 'Period', ',': 'Comma', "'": 'Quote' }[c];
+  typing.addEventListener('input', () => {
+    for (const c of typing.value) {
+      const code = codeOfCharacter(c);
+      if (code) postKey(code, c);
+    }
+    typing.value = '';
   });
 
   // ---- Gamepads: the first one is the joystick; its state is posted when it changes.
@@ -428,6 +498,7 @@
 
   const args = ['--data', '/data'];
   if (headless) args.push('--headless', '--script', '/script.txt', '--dump-state', '/dump.json');
+  if (touch) args.push('--direct-pointer');
 
   window.Module = {
     canvas,

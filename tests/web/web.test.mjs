@@ -32,7 +32,7 @@ const cga16 = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5
 const palette1 = [0x000000, 0x55ffff, 0xff55ff, 0xffffff];
 
 // ---- The native game, headless, in a data directory of its own.
-function playNative(script, { scores, cutShort } = {}) {
+function playNative(script, { scores, cutShort, args = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'kestrel-web-'));
   mkdirSync(join(dir, 'pak'));
   for (const name of readdirSync(nativePak).filter((n) => /\.(pak|spr|fnt)$/i.test(n))) {
@@ -44,7 +44,7 @@ function playNative(script, { scores, cutShort } = {}) {
     writeFileSync(file, readFileSync(file).subarray(0, 40));
   }
   writeFileSync(join(dir, 'script.txt'), script);
-  const run = spawnSync(nativeGame, ['--data', dir, '--headless', '--script', 'script.txt', '--dump-state', 'dump.json'],
+  const run = spawnSync(nativeGame, ['--data', dir, '--headless', '--script', 'script.txt', '--dump-state', 'dump.json', ...args],
     { cwd: dir, encoding: 'utf8', timeout: 120000 });
   const result = {
     status: run.status,
@@ -575,6 +575,96 @@ test('figures: on a 1.6 Mbit/s link the page shows the bytes loaded, then the fi
     assert.ok(new Set(counts).size >= 3, `the bytes loaded were shown as they came: ${[...new Set(shown)].join(' | ')}`);
     assert.deepEqual(counts, [...counts].sort((a, b) => a - b), 'the count only grows');
     console.log(`figure: first frame on a 1.6 Mbit/s link: ${firstFrameMs.toFixed(0)} ms (the bytes loaded shown ${new Set(counts).size} times)`);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- A phone: the game played with the fingers only.
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+test('on a phone a voyage starts and is played with taps only, as the native game with the direct pointer', async () => {
+  // Aye and Nay of the dialogs, Continue of the one after the booklet's.
+  const nay = [160, 110], aye = [64, 110], carryOn = [112, 130];
+  const place = ([x, y]) => `place ${x} ${y}\nwait 5\nsettle\n`;
+  const tap = (at) => place(at) + 'button down\nbutton up\nwait 20\nsettle\n';
+  const native = playNative('type 3\nkey enter\nsettle\nscreenshot booklet.png\nkey space\nsettle\nscreenshot spaced.png\n' +
+    place(aye) + place(nay) + 'screenshot dragged.png\n' + tap(nay) + 'screenshot davey.png\n' + tap(carryOn) +
+    'wait 120\nsettle\nscreenshot log.png\n' + tap(nay) + 'screenshot chart.png\n', { args: ['--direct-pointer'] });
+  assert.equal(native.status, 0, native.stderr);
+  const context = await browser.newContext(phone);
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    assert.equal(await page.evaluate(() => window.kestrelPage.touch), true, 'the page found the touch screen');
+    const key = (name) => page.getByRole('button', { name, exact: true }).tap();
+    await key('3');
+    await key('Enter');
+    await untilScreen(page, native.screens.booklet, 'the booklet question, the mouse chosen with taps');
+    await key('A key (space)');
+    await untilScreen(page, native.screens.spaced, 'the booklet question after the on-screen key');
+    // A picture's pixel where the page shows it.
+    const box = await page.locator('#screen').boundingBox();
+    const at = ([x, y]) => [box.x + ((x + 0.5) / 320) * box.width, box.y + ((y + 0.5) / 200) * box.height];
+    const cdp = await context.newCDPSession(page);
+    const finger = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+    // A drag from Aye to Nay moves the arrow and presses nothing.
+    await finger('touchStart', at(aye));
+    for (let i = 1; i <= 8; i++) {
+      await finger('touchMove', at([aye[0] + ((nay[0] - aye[0]) * i) / 8, aye[1]]));
+      await page.waitForTimeout(30);
+    }
+    await finger('touchEnd', at(nay));
+    await untilScreen(page, native.screens.dragged, 'the arrow dragged to Nay, nothing pressed');
+    const tapAt = async (where) => page.touchscreen.tap(...at(where));
+    await tapAt(nay);
+    await untilScreen(page, native.screens.davey, 'Nay tapped');
+    await tapAt(carryOn);
+    await untilScreen(page, native.screens.log, 'Continue tapped: the log question after the title', 30000);
+    await tapAt(nay);
+    await untilScreen(page, native.screens.chart, 'the chart, reached with taps only');
+    // The whole picture and the keys fit the phone, in portrait and landscape.
+    for (const viewport of [phone.viewport, { width: 844, height: 390 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(200);
+      const shown = await page.locator('#screen').boundingBox();
+      assert.ok(shown.x >= 0 && shown.y >= 0 && shown.x + shown.width <= viewport.width && shown.y + shown.height <= viewport.height,
+        `the picture fits ${viewport.width} x ${viewport.height}`);
+      for (const button of await page.locator('#keys button').all()) {
+        const b = await button.boundingBox();
+        assert.ok(b && b.y + b.height <= viewport.height && b.x + b.width <= viewport.width, `the key ${await button.innerText()} is on screen at ${viewport.width} x ${viewport.height}`);
+        assert.ok(!(b.x < shown.x + shown.width && shown.x < b.x + b.width && b.y < shown.y + shown.height && shown.y < b.y + b.height), 'no key over the picture');
+      }
+    }
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the name is typed through a text field, as the system keyboard gives it', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await openPage(context, '?touch');
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.getByRole('button', { name: 'Type a name (the system\'s keyboard)' }).tap();
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the field has the focus');
+    // What a virtual keyboard does: text put into the field, no key named.
+    await page.evaluate(() => {
+      window.takenRecords = [];
+      const kestrel = window.Module.kestrel, take = kestrel.takeInput;
+      kestrel.takeInput = (records, most) => {
+        const n = take(records, most);
+        for (let i = 0; i < n; i++) window.takenRecords.push([...records.subarray(i * 4, i * 4 + 4)]);
+        return n;
+      };
+      const field = document.getElementById('typing');
+      field.value = 'Ab';
+      field.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: 'Ab' }));
+    });
+    await page.waitForTimeout(300);
+    const posted = await page.evaluate(() => ({ records: window.takenRecords, left: document.getElementById('typing').value }));
+    assert.deepEqual(posted.records.filter((r) => r[0] === 1), [[1, 4, 1, 65], [1, 5, 0, 98]], 'A (shifted) and b, as keys with their characters');
+    assert.equal(posted.left, '', 'the field is emptied for the next letter');
   } finally {
     await context.close();
   }
