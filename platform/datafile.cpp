@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/data_overlay.h"
 #include "platform/platform.h"
 #include "platform/user_files.h"
 
@@ -85,6 +86,7 @@ bool exists(const std::string& path) {
 void setDataDirectory(const char* directory) { dataDirectory = directory && *directory ? directory : "."; }
 
 FILE* openDataFile(const char* dosName, const char* mode) {
+  if (FILE* file = nullptr; overlay::open(dosName, mode, &file)) return file;  // a playback's files
   std::string path = hostPath(dosName);
   // Reading, the user's copy of a file the game writes comes first; without one
   // the data directory's own (a table shipped with the game) is read.
@@ -105,6 +107,7 @@ void dataFilePath(const char* dosName, char* out, int capacity) {
 }
 
 bool replaceDataFile(const char* dosName, const void* data, size_t size) {
+  if (bool written = false; overlay::replace(dosName, data, size, &written)) return written;
   std::string target = hostPath(dosName);
   if (std::string copy = userCopy(target); !copy.empty()) {
     makeDirectories(directoryOf(copy));

@@ -2,7 +2,9 @@
 // is recorded or played back.
 //
 // The file: the eight bytes "KESTREC\x1a", a version byte, a flags byte (bit 0:
-// a mouse is present; bit 1: the direct pointer), then records, each a tag byte:
+// a mouse is present; bit 1: the direct pointer), from version 3 a table byte
+// (0: there was no score table; 1: its 220 bytes follow, as the game found
+// them), then records, each a tag byte:
 //   1 time run: varint delta, varint count (count >= 1): the next count pumps
 //     each see the clock delta PIT clocks later than the one before (the first
 //     run starts from 0; its first value is the clock before the first pump);
@@ -11,24 +13,36 @@
 //   3 end: the program ended; nothing follows;
 //   4 one clock value: a varint z, the zigzag of its delta less the delta of
 //     the clock value two before it (0 before the first two);
+//   5 data file (version 3 on): a length byte (1-255) and the file's name, a
+//     varint (0: it could not be opened; else its size + 1) and, when it could,
+//     the 64-bit FNV-1a hash of its bytes (little-endian): a file the game read;
 //   16-255 one clock value as record 4 with z = tag - 16, for z below 240.
 // A window's pumps come at uneven steps, about one a tick with another just
 // after it: each value against the one two back mostly takes one byte.
-// Version 1 files (no records 4 and up, no direct pointer) are read as well.
+// Version 1 files (no records 4 and up, no direct pointer) and version 2 files
+// (no table, no data files) are read as well.
 // While recording or playing back, the machine sees the clock only as it stood
 // at the end of the last pump, so that the game's course depends on nothing but
-// those values and the events.
+// those values, the events and the files it read; a playback checks the data
+// files before the game starts and gives the game the recorded score table.
 #include "platform/recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/data_overlay.h"
 #include "platform/platform.h"
 #include "platform/realtime.h"
 
@@ -37,13 +51,18 @@ namespace platform::recording {
 namespace {
 
 constexpr char kMagic[8] = {'K', 'E', 'S', 'T', 'R', 'E', 'C', '\x1a'};
-constexpr uint8_t kVersion = 2, kFirstVersion = 1;
-constexpr uint8_t kTagTime = 1, kTagEvent = 2, kTagEnd = 3, kTagStep = 4, kTagShortStep = 16;
+constexpr uint8_t kFirstVersion = 1;
+constexpr uint8_t kTagTime = 1, kTagEvent = 2, kTagEnd = 3, kTagStep = 4, kTagDataFile = 5, kTagShortStep = 16;
 constexpr uint8_t kFlagMouse = 1, kFlagDirectPointer = 2;
 // Far beyond any session (about 122,000 years of PIT clocks), far from overflow.
 constexpr uint64_t kMaxClock = uint64_t(1) << 62;
 // After the last recorded clock value, a pump moves the clock on by this much.
 constexpr uint64_t kStepAfterEnd = 1193;
+// The one file the game writes: a playback reads the recorded one instead.
+constexpr const char* kScoreTable = "pak\\scores.dat";
+// Far more than the game has (35).
+constexpr size_t kMaxDataFiles = 1024;
+constexpr uint64_t kFnvOffset = 14695981039346656037u, kFnvPrime = 1099511628211u;
 
 void putVarint(std::vector<uint8_t>& out, uint64_t value) {
   while (value >= 0x80) {
@@ -66,9 +85,10 @@ struct StepBase {
 uint64_t zigzag(int64_t value) { return (uint64_t(value) << 1) ^ uint64_t(value >> 63); }
 int64_t unzigzag(uint64_t value) { return int64_t(value >> 1) ^ -int64_t(value & 1); }
 
-// A run of clock values, as one value against the base when it is one.
-void putClock(std::vector<uint8_t>& out, uint64_t delta, uint64_t count, StepBase* base) {
-  if (count == 1) {
+// A run of clock values, as one value against the base when it is one (and
+// the version has such records).
+void putClock(std::vector<uint8_t>& out, uint64_t delta, uint64_t count, StepBase* base, bool steps) {
+  if (count == 1 && steps) {
     uint64_t z = zigzag(int64_t(delta - base->before));
     if (z < 256 - kTagShortStep) {
       out.push_back(uint8_t(kTagShortStep + z));
@@ -129,12 +149,43 @@ void putEvent(std::vector<uint8_t>& out, const InputEvent& event) {
   }
 }
 
+void put64(std::vector<uint8_t>& out, uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A data file's name as the reader takes it: path components of letters,
+// digits, '.', '_' and '-', none of them "." or "..", so that a recording can
+// name no file outside the data directory.
+bool usableName(const std::string& name) {
+  if (name.empty() || name.size() > 255) return false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = std::min(name.find('/', start), name.size());
+    std::string part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    }
+    if (end == name.size()) return true;
+    start = end + 1;
+  }
+}
+
+void putDataFile(std::vector<uint8_t>& out, const DataFile& file) {
+  out.push_back(kTagDataFile);
+  out.push_back(uint8_t(file.name.size()));
+  out.insert(out.end(), file.name.begin(), file.name.end());
+  putVarint(out, file.present ? file.size + 1 : 0);
+  if (file.present) put64(out, file.hash);
+}
+
 struct Reader {
-  const std::vector<uint8_t>& bytes;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
   size_t at = 0;
   bool byte(uint8_t* value) {
-    if (at >= bytes.size()) return false;
-    *value = bytes[at++];
+    if (at >= size) return false;
+    *value = data[at++];
     return true;
   }
   bool varint(uint64_t* value) {
@@ -166,6 +217,16 @@ struct Reader {
     std::memcpy(value, &bits, 4);
     return true;
   }
+  bool word64(uint64_t* value) {
+    if (size - at < 8) {
+      at = size;  // cut short
+      return false;
+    }
+    *value = 0;
+    for (int i = 0; i < 8; ++i) *value |= uint64_t(data[at++]) << (8 * i);
+    return true;
+  }
+  bool used() const { return at >= size; }
 };
 
 bool readEvent(Reader& in, InputEvent* event, std::string* error) {
@@ -223,6 +284,250 @@ bool readEvent(Reader& in, InputEvent* event, std::string* error) {
   }
 }
 
+struct Header {
+  uint8_t version = 0;
+  bool mousePresent = true;
+  bool directPointer = false;
+  bool hasTable = false;
+  const uint8_t* table = nullptr;  // kScoreTableBytes in the file's bytes
+};
+
+struct Record {
+  enum Kind { endMark, clockRun, input, dataFile } kind = endMark;
+  uint64_t delta = 0, count = 0;  // clock
+  InputEvent event;
+  DataFile file;
+};
+
+// Reads a recording record by record, each checked against those before it:
+// a whole file is checked before the game starts, and played later from the
+// same bytes, with nothing held but the file.
+class Decoder {
+ public:
+  bool begin(const uint8_t* data, size_t size, Header* header, std::string* error);
+  bool next(Record* record, std::string* error);
+  // After the end mark.
+  bool bytesAfterEnd() const { return !in_.used(); }
+  bool anyClock() const { return anyClock_; }
+
+ private:
+  bool clockRecord(uint8_t tag, Record* record, std::string* error);
+  bool dataFileRecord(Record* record, std::string* error);
+  Reader in_;
+  uint8_t version_ = 0;
+  uint64_t clock_ = 0;   // the clock after the values so far
+  uint64_t pumps_ = 0;   // the clock values so far
+  uint64_t frozen_ = 0;  // the values in a row that left the clock where it was
+  size_t dataFiles_ = 0;
+  bool anyClock_ = false;
+  StepBase base_;
+};
+
+bool Decoder::begin(const uint8_t* data, size_t size, Header* header, std::string* error) {
+  *this = Decoder{};
+  *header = Header{};
+  if (size < 10 || std::memcmp(data, kMagic, 8) != 0) {
+    *error = "not a recording";
+    return false;
+  }
+  version_ = data[8];
+  if (version_ < kFirstVersion || version_ > kVersion) {
+    *error = "a recording of version " + std::to_string(version_) + ", not " + std::to_string(kFirstVersion) +
+             " to " + std::to_string(kVersion);
+    return false;
+  }
+  const uint8_t knownFlags = version_ == 1 ? kFlagMouse : kFlagMouse | kFlagDirectPointer;
+  if (data[9] & ~knownFlags) {
+    *error = "unknown flags in the header";
+    return false;
+  }
+  header->version = version_;
+  header->mousePresent = data[9] & kFlagMouse;
+  header->directPointer = data[9] & kFlagDirectPointer;
+  in_ = Reader{data, size, 10};
+  if (version_ >= 3) {
+    uint8_t mark;
+    if (!in_.byte(&mark) || (mark == 1 && size - in_.at < kScoreTableBytes)) {
+      *error = "it ends inside its header (cut short)";
+      return false;
+    }
+    if (mark > 1) {
+      *error = "a damaged score table mark";
+      return false;
+    }
+    if (mark == 1) {
+      header->hasTable = true;
+      header->table = data + in_.at;
+      in_.at += kScoreTableBytes;
+    }
+  }
+  return true;
+}
+
+bool Decoder::clockRecord(uint8_t tag, Record* record, std::string* error) {
+  const bool step = tag != kTagTime;
+  uint64_t z = tag >= kTagShortStep ? uint64_t(tag - kTagShortStep) : 0;
+  bool read = !step ? in_.varint(&record->delta) && in_.varint(&record->count) : tag >= kTagShortStep || in_.varint(&z);
+  if (!read) {
+    *error = in_.used() ? "it ends inside a record (cut short)" : "a damaged clock record";
+    return false;
+  }
+  if (step) {
+    // Told against the value two back. One that comes out before it wraps
+    // round to far beyond any session and is refused with those below.
+    record->delta = base_.before + uint64_t(unzigzag(z));
+    record->count = 1;
+  }
+  const uint64_t delta = record->delta, count = record->count;
+  if (count == 0 || (delta > 0 && count > kMaxClock / delta) || clock_ + delta * count > kMaxClock) {
+    *error = "a damaged clock record";
+    return false;
+  }
+  // A frozen clock the game would pump against for ever, or pumps closer
+  // together than any machine runs them: no game made these.
+  frozen_ = delta == 0 ? frozen_ + count : 0;
+  if (frozen_ > kMaxFrozenPumps) {
+    *error = "a clock that stands still for more pumps than a game makes";
+    return false;
+  }
+  clock_ += delta * count;
+  pumps_ += count;
+  if (pumps_ > clock_ + kMaxFrozenPumps) {
+    *error = "more pumps than the clock they cover has room for";
+    return false;
+  }
+  base_.add(delta, count);
+  anyClock_ = true;
+  record->kind = Record::clockRun;
+  return true;
+}
+
+bool Decoder::dataFileRecord(Record* record, std::string* error) {
+  uint8_t length = 0;
+  uint64_t size = 0;
+  bool whole = in_.byte(&length) && in_.size - in_.at >= length;
+  if (whole) {
+    record->file.name.assign(reinterpret_cast<const char*>(in_.data + in_.at), length);
+    in_.at += length;
+    whole = in_.varint(&size) && (size == 0 || in_.word64(&record->file.hash));
+  }
+  if (!whole) {
+    *error = in_.used() ? "it ends inside a record (cut short)" : "a damaged data file record";
+    return false;
+  }
+  if (!usableName(record->file.name)) {
+    *error = "a damaged data file record";
+    return false;
+  }
+  if (++dataFiles_ > kMaxDataFiles) {
+    *error = "more data files than a game reads";
+    return false;
+  }
+  record->file.present = size > 0;
+  record->file.size = size > 0 ? size - 1 : 0;
+  record->kind = Record::dataFile;
+  return true;
+}
+
+bool Decoder::next(Record* record, std::string* error) {
+  *record = Record{};
+  uint8_t tag;
+  if (!in_.byte(&tag)) {
+    *error = "it ends before its end mark (cut short)";
+    return false;
+  }
+  if (tag == kTagEnd) return true;
+  if (tag == kTagTime || (version_ > 1 && (tag == kTagStep || tag >= kTagShortStep))) {
+    return clockRecord(tag, record, error);
+  }
+  if (tag == kTagEvent) {
+    if (!anyClock_) {
+      *error = "an event before the first clock value";
+      return false;
+    }
+    std::string reason;
+    if (!readEvent(in_, &record->event, &reason)) {
+      *error = reason.empty() ? "it ends inside a record (cut short)" : reason;
+      return false;
+    }
+    record->kind = Record::input;
+    return true;
+  }
+  if (tag == kTagDataFile && version_ >= 3) return dataFileRecord(record, error);
+  *error = "an unknown record (damaged)";
+  return false;
+}
+
+// Every record of a file, checked; the items too when wanted.
+bool readAll(const std::vector<uint8_t>& bytes, Header* header, std::vector<DataFile>* files,
+             std::vector<Recording::Item>* items, std::string* error) {
+  Decoder decoder;
+  if (!decoder.begin(bytes.data(), bytes.size(), header, error)) return false;
+  for (Record record;;) {
+    if (!decoder.next(&record, error)) return false;
+    if (record.kind == Record::endMark) break;
+    if (record.kind == Record::dataFile) {
+      files->push_back(record.file);
+    } else if (items) {
+      Recording::Item item;
+      item.isEvent = record.kind == Record::input;
+      item.delta = record.delta;
+      item.count = record.count;
+      item.event = record.event;
+      items->push_back(item);
+    }
+  }
+  if (decoder.bytesAfterEnd()) {
+    *error = "bytes after its end mark";
+    return false;
+  }
+  if (!decoder.anyClock()) {
+    *error = "no clock values";
+    return false;
+  }
+  return true;
+}
+
+// A whole file, unless it is no regular file or larger than any recording:
+// opened without waiting, so that a FIFO or a device is refused, not read.
+bool readRecordingFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  bool ok = false;
+  if (fstat(fd, &info) != 0) {
+    *error = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    *error = std::strerror(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    *error = "not a regular file";
+  } else if (uint64_t(info.st_size) > kMaxFileBytes) {
+    *error = std::to_string(info.st_size) + " bytes, more than any game records (" +
+             std::to_string(kMaxFileBytes >> 20) + " MB)";
+  } else {
+    bytes->assign(size_t(info.st_size), 0);
+    size_t have = 0;
+    ok = true;
+    while (have < bytes->size()) {
+      ssize_t n = read(fd, bytes->data() + have, bytes->size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *error = std::strerror(errno);
+        ok = false;
+      }
+      if (n <= 0) break;
+      have += size_t(n);
+    }
+    bytes->resize(have);  // shorter when the file was cut meanwhile
+  }
+  close(fd);
+  if (!ok) *bytes = {};
+  return ok;
+}
+
 // ---------------------------------------------------------------------------
 // The back end in front of the real one.
 
@@ -237,10 +542,15 @@ struct Session {
   uint64_t runDelta = 0, runCount = 0;
   uint64_t lastWritten = 0;
   StepBase written;
-  // Playback.
-  Recording recording;
-  size_t next = 0;             // the next item to play
-  uint64_t leftInRun = 0;      // clock values of the current run not yet used
+  std::set<std::string> filesSeen;        // the data files the game opened
+  std::vector<std::string> filesToWrite;  // those not yet in the file
+  // Playback: the whole file, played from as it is decoded.
+  std::vector<uint8_t> bytes;
+  Header header;
+  Decoder decoder;
+  Record pending;            // the next record to play
+  uint64_t playDelta = 0;    // the step of the current run
+  uint64_t leftInRun = 0;    // clock values of the current run not yet used
   bool paced = false;
   bool quitPlayed = false;
 };
@@ -255,7 +565,7 @@ void writeBytes(const std::vector<uint8_t>& bytes) {
 void flushRun() {
   if (session.runCount == 0) return;
   std::vector<uint8_t> out;
-  putClock(out, session.runDelta, session.runCount, &session.written);
+  putClock(out, session.runDelta, session.runCount, &session.written, true);
   writeBytes(out);
   session.runCount = 0;
 }
@@ -279,6 +589,35 @@ void recordEvent(const InputEvent& event) {
   writeBytes(out);
 }
 
+// A data file the game is opening: noted now, its fingerprint written after
+// the open (the fingerprint opens the file again).
+void noteDataFile(const std::string& name) {
+  if (name == overlay::canonicalName(kScoreTable) || !usableName(name)) return;
+  if (session.filesSeen.size() >= kMaxDataFiles) return;
+  if (session.filesSeen.insert(name).second) session.filesToWrite.push_back(name);
+}
+
+void writeDataFiles() {
+  std::vector<std::string> names;
+  names.swap(session.filesToWrite);
+  for (const std::string& name : names) {
+    std::vector<uint8_t> out;
+    putDataFile(out, fingerprint(name));
+    writeBytes(out);
+  }
+}
+
+// The score table as the game will find it: false when there is none (no
+// file, or a short one, which the game takes for an empty table).
+bool readScoreTable(std::vector<uint8_t>* table) {
+  table->assign(kScoreTableBytes, 0);
+  FILE* file = openDataFile(kScoreTable, "rb");
+  if (!file) return false;
+  bool whole = std::fread(table->data(), kScoreTableBytes, 1, file) == 1;
+  std::fclose(file);
+  return whole;
+}
+
 uint8_t flagsOf(bool mousePresent, bool directPointer) {
   return uint8_t((mousePresent ? kFlagMouse : 0) | (directPointer ? kFlagDirectPointer : 0));
 }
@@ -293,11 +632,14 @@ void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
   uint64_t now = session.inner.now();
   if (now > session.clock) session.clock = now;
   recordClock(session.clock);
+  if (!session.filesToWrite.empty()) writeDataFiles();
 }
 
 bool recordingShutdown() {
+  overlay::observeReads(nullptr);
   bool ok = session.inner.shutdown();
   if (!session.file) return ok;
+  writeDataFiles();
   flushRun();
   writeBytes({kTagEnd});
   if (std::fclose(session.file) != 0) session.writeFailed = true;
@@ -309,16 +651,24 @@ bool recordingShutdown() {
   return ok;
 }
 
+// The next record to play; a data file was checked before the game started.
+void fetchRecord() {
+  std::string error;
+  do {
+    // The bytes were checked whole before: no record fails here.
+    if (!session.decoder.next(&session.pending, &error)) session.pending = Record{};
+  } while (session.pending.kind == Record::dataFile);
+}
+
 // The events up to the next clock value go to the stream, for the next pump.
 void postRecordedEvents() {
-  const std::vector<Recording::Item>& items = session.recording.items;
   if (session.leftInRun > 0) return;  // more pumps of the run come first
-  while (session.next < items.size() && items[session.next].isEvent) {
-    postInput(items[session.next].event);
-    if (items[session.next].event.kind == InputEvent::quit) session.quitPlayed = true;
-    ++session.next;
+  while (session.pending.kind == Record::input) {
+    postInput(session.pending.event);
+    if (session.pending.event.kind == InputEvent::quit) session.quitPlayed = true;
+    fetchRecord();
   }
-  if (session.next >= items.size() && session.leftInRun == 0 && !session.quitPlayed) {
+  if (session.pending.kind == Record::endMark && !session.quitPlayed) {
     // The recording ends here: so does the game.
     session.quitPlayed = true;
     requestQuit();
@@ -326,13 +676,13 @@ void postRecordedEvents() {
 }
 
 void nextClock() {
-  const std::vector<Recording::Item>& items = session.recording.items;
-  if (session.leftInRun == 0 && session.next < items.size() && !items[session.next].isEvent) {
-    session.leftInRun = items[session.next].count;
-    ++session.next;
+  if (session.leftInRun == 0 && session.pending.kind == Record::clockRun) {
+    session.playDelta = session.pending.delta;
+    session.leftInRun = session.pending.count;
+    fetchRecord();
   }
   if (session.leftInRun > 0) {
-    session.clock += items[session.next - 1].delta;
+    session.clock += session.playDelta;
     --session.leftInRun;
   } else {
     session.clock += kStepAfterEnd;
@@ -373,120 +723,83 @@ void install(Backend front) {
 
 bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error) {
   *out = Recording{};
-  if (bytes.size() < 10 || std::memcmp(bytes.data(), kMagic, 8) != 0) {
-    *error = "not a recording";
-    return false;
-  }
-  const uint8_t version = bytes[8];
-  if (version < kFirstVersion || version > kVersion) {
-    *error = "a recording of version " + std::to_string(version) + ", not " + std::to_string(kFirstVersion) +
-             " to " + std::to_string(kVersion);
-    return false;
-  }
-  const uint8_t knownFlags = version == 1 ? kFlagMouse : kFlagMouse | kFlagDirectPointer;
-  if (bytes[9] & ~knownFlags) {
-    *error = "unknown flags in the header";
-    return false;
-  }
-  out->mousePresent = bytes[9] & kFlagMouse;
-  out->directPointer = bytes[9] & kFlagDirectPointer;
-  Reader in{bytes, 10};
-  uint64_t clock = 0;
-  StepBase base;
-  for (;;) {
-    uint8_t tag;
-    if (!in.byte(&tag)) {
-      *error = "it ends before its end mark (cut short)";
-      return false;
-    }
-    if (tag == kTagEnd) break;
-    Recording::Item item;
-    const bool step = version > 1 && (tag == kTagStep || tag >= kTagShortStep);
-    if (tag == kTagTime || step) {
-      uint64_t z = tag >= kTagShortStep ? uint64_t(tag - kTagShortStep) : 0;
-      bool read = tag == kTagTime ? in.varint(&item.delta) && in.varint(&item.count)
-                                  : tag >= kTagShortStep || in.varint(&z);
-      if (!read) {
-        *error = in.at >= bytes.size() ? "it ends inside a record (cut short)" : "a damaged clock record";
-        return false;
-      }
-      if (step) {
-        // Told against the value two back. One that comes out before it wraps
-        // round to far beyond any session and is refused with those below.
-        item.delta = base.before + uint64_t(unzigzag(z));
-        item.count = 1;
-      }
-      if (item.count == 0 || (item.delta > 0 && item.count > kMaxClock / item.delta) ||
-          clock + item.delta * item.count > kMaxClock) {
-        *error = "a damaged clock record";
-        return false;
-      }
-      clock += item.delta * item.count;
-      base.add(item.delta, item.count);
-    } else if (tag == kTagEvent) {
-      if (out->items.empty()) {
-        *error = "an event before the first clock value";
-        return false;
-      }
-      item.isEvent = true;
-      std::string reason;
-      if (!readEvent(in, &item.event, &reason)) {
-        *error = reason.empty() ? "it ends inside a record (cut short)" : reason;
-        return false;
-      }
-    } else {
-      *error = "an unknown record (damaged)";
-      return false;
-    }
-    out->items.push_back(item);
-  }
-  if (in.at != bytes.size()) {
-    *error = "bytes after its end mark";
-    return false;
-  }
-  if (out->items.empty()) {
-    *error = "no clock values";
-    return false;
-  }
+  Header header;
+  if (!readAll(bytes, &header, &out->dataFiles, &out->items, error)) return false;
+  out->version = header.version;
+  out->mousePresent = header.mousePresent;
+  out->directPointer = header.directPointer;
+  out->hasTable = header.hasTable;
+  if (header.hasTable) out->table.assign(header.table, header.table + kScoreTableBytes);
   return true;
 }
 
 std::vector<uint8_t> serialize(const Recording& recording) {
+  const uint8_t version =
+      recording.version >= kFirstVersion && recording.version <= kVersion ? recording.version : kVersion;
   std::vector<uint8_t> out(kMagic, kMagic + 8);
-  out.push_back(kVersion);
-  out.push_back(flagsOf(recording.mousePresent, recording.directPointer));
+  out.push_back(version);
+  out.push_back(flagsOf(recording.mousePresent, version > 1 && recording.directPointer));
+  if (version >= 3) {
+    const bool table = recording.hasTable && recording.table.size() == kScoreTableBytes;
+    out.push_back(table ? 1 : 0);
+    if (table) out.insert(out.end(), recording.table.begin(), recording.table.end());
+    for (const DataFile& file : recording.dataFiles) {
+      if (usableName(file.name)) putDataFile(out, file);
+    }
+  }
   StepBase base;
   for (const Recording::Item& item : recording.items) {
     if (item.isEvent) {
       putEvent(out, item.event);
     } else {
-      putClock(out, item.delta, item.count, &base);
+      putClock(out, item.delta, item.count, &base, version > 1);
     }
   }
   out.push_back(kTagEnd);
   return out;
 }
 
-bool loadPlayback(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    std::fprintf(stderr, "kestrel: cannot read the recording %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  std::vector<uint8_t> bytes;
+DataFile fingerprint(const std::string& name) {
+  DataFile file;
+  file.name = name;
+  FILE* in = openDataFile(name.c_str(), "rb");
+  if (!in) return file;
+  uint64_t hash = kFnvOffset, size = 0;
   uint8_t buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  bool failed = std::ferror(file);
-  int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    std::fprintf(stderr, "kestrel: cannot read the recording %s: %s\n", path.c_str(), std::strerror(readError));
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * kFnvPrime;
+    size += n;
+  }
+  bool failed = std::ferror(in);
+  std::fclose(in);
+  if (failed) return file;  // as if it could not be opened: the game could not read it either
+  file.present = true;
+  file.size = size;
+  file.hash = hash;
+  return file;
+}
+
+bool loadPlayback(const std::string& path) {
+  std::string error;
+  if (!readRecordingFile(path, &session.bytes, &error)) {
+    std::fprintf(stderr, "kestrel: cannot read the recording %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
-  std::string error;
-  if (!parse(bytes, &session.recording, &error)) {
+  std::vector<DataFile> files;
+  if (!readAll(session.bytes, &session.header, &files, nullptr, &error)) {
+    session.bytes = {};
     std::fprintf(stderr, "kestrel: %s is no usable recording: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  // With other data the game would take another course without a word.
+  for (const DataFile& recorded : files) {
+    DataFile now = fingerprint(recorded.name);
+    if (now.present == recorded.present && now.size == recorded.size && now.hash == recorded.hash) continue;
+    const char* how = !recorded.present ? "was missing when it was made" : !now.present ? "is missing" : "differs";
+    std::fprintf(stderr, "kestrel: the recording %s was made with other data files: %s %s\n", path.c_str(),
+                 recorded.name.c_str(), how);
+    session.bytes = {};
     return false;
   }
   return true;
@@ -504,12 +817,20 @@ bool startRecording(const std::string& path) {
   session.lastWritten = 0;
   session.written = StepBase{};
   session.mousePresent = backend().mousePresent();
+  session.filesSeen.clear();
+  session.filesToWrite.clear();
+  overlay::clear();
+  std::vector<uint8_t> table;
+  const bool hasTable = readScoreTable(&table);
   std::vector<uint8_t> header(kMagic, kMagic + 8);
   header.push_back(kVersion);
   // The direct pointer decides where the arrow goes: the playback follows the
   // recording's choice, whatever its own command line says.
   header.push_back(flagsOf(session.mousePresent, directMouse()));
+  header.push_back(hasTable ? 1 : 0);
+  if (hasTable) header.insert(header.end(), table.begin(), table.end());
   writeBytes(header);
+  overlay::observeReads(noteDataFile);
   Backend front{};
   front.pumpEvents = recordingPump;
   front.shutdown = recordingShutdown;
@@ -522,10 +843,24 @@ bool startRecording(const std::string& path) {
 
 void startPlayback(bool paced) {
   session.paced = paced;
-  session.mousePresent = session.recording.mousePresent;
-  setDirectMouse(session.recording.directPointer);
-  session.next = 0;
+  const Header& header = session.header;
+  session.mousePresent = header.mousePresent;
+  setDirectMouse(header.directPointer);
+  // The game finds the score table the recorded game found (an older
+  // recording: the player's), and what it writes stays in memory.
+  overlay::keepWritesInMemory();
+  if (header.version >= 3 && header.hasTable) {
+    overlay::setFile(kScoreTable, std::vector<uint8_t>(header.table, header.table + kScoreTableBytes));
+  } else if (header.version >= 3) {
+    overlay::setMissing(kScoreTable);
+  }
+  std::string error;
+  Header again;
+  session.decoder.begin(session.bytes.data(), session.bytes.size(), &again, &error);  // checked by loadPlayback
+  fetchRecord();
   session.leftInRun = 0;
+  session.playDelta = 0;
+  session.quitPlayed = false;
   session.clock = 0;
   nextClock();  // the clock before the first pump
   Backend front{};
