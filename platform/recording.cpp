@@ -505,7 +505,7 @@ bool readRecordingFile(const std::string& path, std::vector<uint8_t>* bytes, std
   } else if (!S_ISREG(info.st_mode)) {
     *error = "not a regular file";
   } else if (uint64_t(info.st_size) > kMaxFileBytes) {
-    *error = std::to_string(info.st_size) + " bytes, more than any game records (" +
+    *error = "more than any game records (" + std::to_string(info.st_size) + " bytes, of at most " +
              std::to_string(kMaxFileBytes >> 20) + " MB)";
   } else {
     bytes->assign(size_t(info.st_size), 0);

@@ -1,6 +1,7 @@
 // Recorded games: the file's format and its checks, a recording played back in
 // the same machine, and the program recording and replaying whole sessions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -664,6 +665,95 @@ TEST_F(RecordingProgramTest, AFileThatCannotBePlayedEndsTheProgramWithOneLineBef
       programtest::runKestrel("--headless --data " + data() + " --playback " + quoted("none.rec"));
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.errors.find("cannot read the recording"), std::string::npos) << missing.errors;
+}
+
+// Once read whole, however large, or waited on for ever.
+TEST_F(RecordingProgramTest, AFileThatIsNoRegularFileOrLargerThanAnyRecordingIsRefusedUnreadInOneLine) {
+  ASSERT_EQ(mkfifo((dir / "fifo.rec").c_str(), 0600), 0);
+  {
+    std::ofstream(dir / "huge.rec", std::ios::binary) << "KESTREC\x1a";
+  }
+  fs::resize_file(dir / "huge.rec", platform::recording::kMaxFileBytes + 1);  // sparse: no disk taken
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {{"/dev/zero", "not a regular file"},
+                        {(dir / "fifo.rec").string(), "not a regular file"},
+                        {dir.string(), "Is a directory"},
+                        {(dir / "huge.rec").string(), "more than any game records"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    programtest::ProgramRun run = programtest::runKestrel(
+        "--headless --data " + data() + " --playback " + programtest::shellQuoted(c.path), "", 20);
+    ASSERT_TRUE(run.exited) << "still reading after 20 s";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("cannot read the recording " + c.path + ": " + c.reason), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+  }
+}
+
+// Once played for ever at full speed: a few bytes holding 2^62 pumps at a
+// clock that never moves, and pumps far closer together than a machine runs.
+TEST_F(RecordingProgramTest, AClockNoGameCouldMakeIsRefusedInOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> records;
+    const char* reason;
+  };
+  const std::vector<uint8_t> header = {'K', 'E', 'S', 'T', 'R', 'E', 'C', 0x1A, 2, 1};
+  const Case cases[] = {
+      {"2^62 pumps of a frozen clock", joined({header, {1, 0}, varint(uint64_t(1) << 62), {3}}), "stands still"},
+      {"pumps a clock apart, with frozen runs between",
+       [&] {
+         std::vector<uint8_t> b = header;
+         for (int i = 0; i < 4; ++i) b = joined({b, {1, 0}, varint(platform::recording::kMaxFrozenPumps), {1, 1, 1}});
+         return joined({b, {3}});
+       }(),
+       "more pumps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "clock.rec", std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.records.data()), long(c.records.size()));
+    programtest::ProgramRun run = programtest::runKestrel(
+        "--headless --data " + data() + " --playback " + quoted("clock.rec"), "", 20);
+    ASSERT_TRUE(run.exited) << "still playing after 20 s";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("clock.rec is no usable recording: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A recording was once expanded about a hundred times as it was read: 16 MB of
+// one-byte clock values, cut short at the end, took 1.5 GB before it was
+// refused. Within a tenth of that it is checked whole and refused as cut short.
+TEST_F(RecordingProgramTest, ALargeRecordingIsCheckedWithinLittleMoreMemoryThanItsSize) {
+#ifdef KESTREL_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's shadow memory is larger than any limit of the address space";
+#else
+  {
+    std::ofstream out(dir / "large.rec", std::ios::binary);
+    out << std::string("KESTREC\x1a\x02\x01", 10) << std::string({1, 0, 1, 1, char(0xA9), 0x09, 2});
+    out << std::string(16 << 20, char(16));  // each the same step as the one two back
+  }
+  programtest::ProgramRun run = programtest::runKestrel(
+      "--headless --data " + data() + " --playback " + quoted("large.rec"), "ulimit -v 160000;", 30);
+  ASSERT_TRUE(run.exited) << run.errors;
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.errors.find("large.rec is no usable recording: it ends before its end mark"), std::string::npos)
+      << run.errors;
+#endif
 }
 
 TEST_F(RecordingProgramTest, RecordingAndPlayingAtOnceOrToAnUnwritableFileIsACommandLineError) {
