@@ -403,6 +403,7 @@ bool Decoder::clockRecord(uint8_t tag, Record* record, std::string* error) {
 }
 
 bool Decoder::dataFileRecord(Record* record, std::string* error) {
+  record->file = DataFile{};
   uint8_t length = 0;
   uint64_t size = 0;
   bool whole = in_.byte(&length) && in_.size - in_.at >= length;
@@ -430,7 +431,7 @@ bool Decoder::dataFileRecord(Record* record, std::string* error) {
 }
 
 bool Decoder::next(Record* record, std::string* error) {
-  *record = Record{};
+  record->kind = Record::endMark;  // each kind sets its own fields
   uint8_t tag;
   if (!in_.byte(&tag)) {
     *error = "it ends before its end mark (cut short)";
@@ -471,9 +472,12 @@ bool readAll(const std::vector<uint8_t>& bytes, Header* header, std::vector<Data
     } else if (items) {
       Recording::Item item;
       item.isEvent = record.kind == Record::input;
-      item.delta = record.delta;
-      item.count = record.count;
-      item.event = record.event;
+      if (item.isEvent) {
+        item.event = record.event;
+      } else {
+        item.delta = record.delta;
+        item.count = record.count;
+      }
       items->push_back(item);
     }
   }
