@@ -532,6 +532,28 @@ bool readRecordingFile(const std::string& path, std::vector<uint8_t>* bytes, std
   return ok;
 }
 
+// The data file as the game would read it now.
+DataFile fingerprint(const std::string& name) {
+  DataFile file;
+  file.name = name;
+  FILE* in = openDataFile(name.c_str(), "rb");
+  if (!in) return file;
+  uint64_t hash = kFnvOffset, size = 0;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * kFnvPrime;
+    size += n;
+  }
+  bool failed = std::ferror(in);
+  std::fclose(in);
+  if (failed) return file;  // as if it could not be opened: the game could not read it either
+  file.present = true;
+  file.size = size;
+  file.hash = hash;
+  return file;
+}
+
 // ---------------------------------------------------------------------------
 // The back end in front of the real one.
 
@@ -761,27 +783,6 @@ std::vector<uint8_t> serialize(const Recording& recording) {
   }
   out.push_back(kTagEnd);
   return out;
-}
-
-DataFile fingerprint(const std::string& name) {
-  DataFile file;
-  file.name = name;
-  FILE* in = openDataFile(name.c_str(), "rb");
-  if (!in) return file;
-  uint64_t hash = kFnvOffset, size = 0;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    for (size_t i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * kFnvPrime;
-    size += n;
-  }
-  bool failed = std::ferror(in);
-  std::fclose(in);
-  if (failed) return file;  // as if it could not be opened: the game could not read it either
-  file.present = true;
-  file.size = size;
-  file.hash = hash;
-  return file;
 }
 
 bool loadPlayback(const std::string& path) {

@@ -60,8 +60,6 @@ bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error
 // The bytes of a file holding this recording, in its version (the writer's own
 // format for kVersion; earlier versions leave out what they cannot hold).
 std::vector<uint8_t> serialize(const Recording& recording);
-// The data file as the game would read it now.
-DataFile fingerprint(const std::string& name);
 
 // Reads and checks the whole file, and the data files it names, before the
 // game starts: false after one line on the standard error stream.

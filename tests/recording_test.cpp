@@ -291,7 +291,7 @@ TEST(RecordingFileTest, OlderVersionsAreWrittenWithWhatTheyCanHoldAndReadBackSo)
 }
 
 // The longest stand of the clock taken is far beyond what a game's pumps make
-// (a window's pumps are hundreds of PIT clocks apart, headless ones 1,193).
+// (a window's pumps come thousands of PIT clocks apart, headless ones 1,193).
 TEST(RecordingFileTest, AClockThatStandsAsLongAsTheLimitAndThenMovesIsTaken) {
   const uint64_t most = platform::recording::kMaxFrozenPumps;
   Recording r;
