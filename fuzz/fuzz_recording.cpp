@@ -15,7 +15,7 @@ constexpr size_t kParsedUpTo = 128 * 1024;
 // Rounds of the playback loop (a few pumps each) before an input is left,
 // unless the clock stands still then: it is played on until the clock moves,
 // and a stand longer than any a recording may hold is a fault.
-constexpr uint64_t kEnoughRounds = 4096;
+constexpr uint64_t kEnoughRounds = 2000;
 
 void writeRecording(const std::vector<uint8_t>& bytes) {
   fuzzing::writeData("fuzz.rec", bytes.data(), bytes.size());

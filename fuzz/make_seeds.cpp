@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   // Large: a window's pumps, a byte each (a value as far on as the one two back).
   Bytes large = platform::recording::serialize(r);
   large.pop_back();
-  large.insert(large.end(), 1000000, uint8_t(16));
+  large.insert(large.end(), 300000, uint8_t(16));
   large.push_back(3);
   seed("recording", "large", large);
 

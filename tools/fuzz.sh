@@ -22,7 +22,7 @@ for target in picture sprite fonts scores recording script; do
   # default), with an allocation limit that a form much larger than the file
   # would break.
   case $target in
-    recording) limits=(-max_len=1048576 -malloc_limit_mb=64) ;;
+    recording) limits=(-max_len=1048576 -malloc_limit_mb=16) ;;
     *) limits=() ;;
   esac
   # The game's own messages about refused files are not reports: stderr of the
