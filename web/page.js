@@ -115,7 +115,7 @@
   }
 
   // ---- Input for the pump: records of four numbers (see host/web/browser.cpp).
-  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, mousePlace: 6 };
+  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, mousePlace: 7 };
   const queue = [];
   let wakeGame = null;
   function post(kind, a = 0, b = 0, c = 0) {

@@ -49,7 +49,7 @@ enum RecordKind : int32_t {
   mouseButton = 3,  // down
   focus = 4,        // focused
   stick = 5,        // connected | fire << 1, x and y in 1/32767
-  mousePlace = 6,   // x, y: the pixel of the picture touched or pointed at (direct pointer)
+  mousePlace = 7,   // x, y: the pixel of the picture touched or pointed at (direct pointer)
 };
 
 struct Video {
