@@ -5,7 +5,7 @@
 # The native and the browser builds differ only in which machine files they
 # leave out of the platform layer (PLATFORM_EXCLUDE, a regular expression).
 # Sets KESTREL_ALL_LAYERS: every layer, for what reaches into all of them.
-set(KESTREL_LAYERS platform core graphics sound input dialog port battle flow)
+set(KESTREL_LAYERS platform core graphics sound input dialog port battle help flow)
 
 function(kestrel_add_layers root platformExclude)
   set(includes ${CMAKE_BINARY_DIR}/layers)
@@ -18,6 +18,11 @@ function(kestrel_add_layers root platformExclude)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     if(layer STREQUAL "platform")
       list(FILTER sources EXCLUDE REGEX "${platformExclude}")
+    endif()
+    if(layer STREQUAL "help")
+      include(${root}/cmake/help_texts.cmake)
+      kestrel_help_texts(${root} helpTexts)
+      list(APPEND sources ${helpTexts})
     endif()
     add_library(kestrel_${layer} STATIC ${sources})
     target_include_directories(kestrel_${layer} PUBLIC ${includes}/${layer})

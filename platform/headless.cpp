@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/fatal.h"
 #include "platform/input_stream.h"
+#include "platform/pause.h"
 #include "platform/platform.h"
 #include "platform/speaker_render.h"
 #include "platform/wav_writer.h"
@@ -95,7 +96,8 @@ bool keyFromName(const std::string& name, uint8_t* scan, uint8_t* character, int
   static const std::map<std::string, std::pair<uint8_t, uint8_t>> named = {
       {"enter", {0x1C, 13}}, {"esc", {0x01, 27}},  {"backspace", {0x0E, 8}}, {"tab", {0x0F, 9}},
       {"space", {0x39, 32}}, {"up", {72, 0}},     {"down", {80, 0}},         {"left", {75, 0}},
-      {"right", {77, 0}}};
+      {"right", {77, 0}},    {"home", {0x47, 0}}, {"end", {0x4F, 0}},        {"pgup", {0x49, 0}},
+      {"pgdn", {0x51, 0}},   {"f1", {0x3B, 0}}};
   *keypadDigit = -1;
   if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '0' && name[2] <= '9') {
     *keypadDigit = name[2] - '0';
@@ -125,7 +127,9 @@ bool pressNamedKey(const std::string& name) {
   uint8_t scan = 0, character = 0;
   int digit = -1;
   if (!keyFromName(name, &scan, &character, &digit)) return false;
-  if (digit >= 0) {
+  if (name == "f1") {
+    requestHelp();  // the host's key, as in the window: never the game's
+  } else if (digit >= 0) {
     pushKeypadKey(digit);
   } else {
     pushKey(scan, character);
@@ -183,7 +187,7 @@ std::string trim(const std::string& s) {
 
 bool isInputCommand(const std::string& command) {
   return command == "key" || command == "type" || command == "mouse" || command == "button" ||
-         command == "stick" || command == "fire" || command == "break";
+         command == "stick" || command == "fire" || command == "break" || command == "focus";
 }
 
 void runInputCommand(int lineNumber, const std::string& command, const std::string& rest) {
@@ -212,6 +216,11 @@ void runInputCommand(int lineNumber, const std::string& command, const std::stri
   } else if (command == "break") {
     if (!rest.empty()) scriptError(lineNumber, "break takes nothing after it: \"" + rest + "\"");
     requestBreak();
+  } else if (command == "focus") {
+    // The window's focus: lost pauses the game (unless that is turned off);
+    // gained does nothing by itself, as a key or a click ends that pause.
+    if (rest != "lost" && rest != "gained") scriptError(lineNumber, "focus needs lost or gained: \"" + rest + "\"");
+    if (rest == "lost") playerAway();
   }
 }
 
@@ -231,7 +240,7 @@ void runScript(bool waiting) {
       script.waitUntil = 0;
     }
     if (script.lines.empty()) {
-      if (ready) {
+      if (ready || gamePaused()) {
         script.active = false;
         requestQuit();
       }
@@ -263,7 +272,9 @@ void runScript(bool waiting) {
       continue;
     }
     bool needsReady = isInputCommand(command) || command == "settle";
-    if (needsReady && !ready) {
+    // While paused the game takes nothing and waits for nothing: the script
+    // goes on with the pause in the same pump.
+    if (needsReady && !ready && !gamePaused()) {
       if (!script.blockedSince) script.blockedSince = virtualNow;
       if (virtualNow - script.blockedSince > kSettleGiveUpClocks) {
         std::fprintf(stderr, "script: the game did not wait for input within an hour; quitting\n");
@@ -297,8 +308,12 @@ void runScript(bool waiting) {
       continue;
     }
     if (isInputCommand(command)) {
+      uint64_t posted = inputPostedCount();
       runInputCommand(lineNumber, command, rest);
-      return;  // the game takes it before the next input
+      // The game takes it before the next input; what the host took (F1, a
+      // key in help, the focus) is no input of the game's and costs no pump.
+      if (inputPostedCount() != posted) return;
+      continue;
     }
     if (command == "settle") continue;
     if (command == "wait") {
@@ -307,7 +322,8 @@ void runScript(bool waiting) {
       if (w.size() != 1 || !parseInteger(w[0], 0, kMaxWaitTicks, &ticks))
         scriptError(lineNumber, "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) +
                                     ": \"" + rest + "\"");
-      if (ticks > 0) script.waitUntil = virtualNow + uint64_t(ticks) * 65536;
+      // No time passes in a pause: its wait is over at once.
+      if (ticks > 0 && !gamePaused()) script.waitUntil = virtualNow + uint64_t(ticks) * 65536;
       continue;
     }
     if (command == "screenshot") {

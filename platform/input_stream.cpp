@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pause_machine.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ struct MouseDriver {
 bool directMouseOn = false;
 
 std::vector<InputEvent> queue;
+uint64_t postedCount = 0;
 uint64_t pumpsRun = 0;
 void (*observer)(const InputEvent&) = nullptr;
 MouseDriver mouse;
@@ -81,7 +83,20 @@ void postKind(InputEvent::Kind kind) {
 
 }  // namespace
 
-void postInput(const InputEvent& event) { queue.push_back(event); }
+void postInput(const InputEvent& event) {
+  if (pauseTakesInput(event)) return;
+  queue.push_back(event);
+  ++postedCount;
+}
+
+void postRecordedInput(const InputEvent& event) {
+  queue.push_back(event);
+  ++postedCount;
+}
+
+uint64_t inputPostedCount() { return postedCount; }
+
+bool terminatingSignalWaiting() { return breakSignalled || quitSignalled; }
 
 bool dropPostedInput(bool keepQuit) {
   std::erase_if(queue, [keepQuit](const InputEvent& event) { return !(keepQuit && event.kind == InputEvent::quit); });

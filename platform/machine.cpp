@@ -13,6 +13,7 @@
 #include "platform/bios_font.h"
 #include "platform/fatal.h"
 #include "platform/input_stream.h"
+#include "platform/pause_machine.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -212,6 +213,7 @@ void resetMachine() {
   pumpDepth = 0;
   exiting = false;
   resetInput();
+  resetPause();
   biosTickBase = currentBackend.now();
   biosTicks = 0;
   presentedBackground = presentedPalette = presentedShift = 0xFF;
@@ -257,11 +259,15 @@ uint32_t pixelColour(int pixelValue) {
   return kCgaColours[colour];
 }
 
+// A pause shows its copy of the screen instead of the game's.
+static const uint8_t* shownScreen() { return pauseOverlay() ? pauseOverlay() : screen; }
+
 void renderRgb(uint32_t* out) {
   uint32_t colours[4] = {pixelColour(0), pixelColour(1), pixelColour(2), pixelColour(3)};
   int shift = crtShiftPixels();
+  const uint8_t* shown = shownScreen();
   for (int y = 0; y < 200; ++y) {
-    const uint8_t* line = screen + (y & 1) * 8192 + (y >> 1) * 80;
+    const uint8_t* line = shown + (y & 1) * 8192 + (y >> 1) * 80;
     for (int x = 0; x < 320; ++x) {
       int source = x - shift;
       uint32_t rgb = colours[0];
@@ -273,10 +279,11 @@ void renderRgb(uint32_t* out) {
 
 bool takeScreenChanged() {
   uint8_t shift = uint8_t(video.crt[2]);
-  bool changed = std::memcmp(presentedScreen, screen, sizeof screen) != 0 || presentedBackground != video.background ||
+  const uint8_t* shown = shownScreen();
+  bool changed = std::memcmp(presentedScreen, shown, sizeof screen) != 0 || presentedBackground != video.background ||
                  presentedPalette != video.palette || presentedShift != shift;
   if (changed) {
-    std::memcpy(presentedScreen, screen, sizeof screen);
+    std::memcpy(presentedScreen, shown, sizeof screen);
     presentedBackground = video.background;
     presentedPalette = video.palette;
     presentedShift = shift;
@@ -488,6 +495,8 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = timer.handler ? timer.nextDue : now + 65536;
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
+  // F1 or the player gone: the game stands still here until the pause ends.
+  holdWhilePaused();
   updateBiosTicks(currentBackend.now());
 }
 }  // namespace

@@ -314,7 +314,7 @@ void postRecordedEvents() {
   const std::vector<Recording::Item>& items = session.recording.items;
   if (session.leftInRun > 0) return;  // more pumps of the run come first
   while (session.next < items.size() && items[session.next].isEvent) {
-    postInput(items[session.next].event);
+    postRecordedInput(items[session.next].event);
     if (items[session.next].event.kind == InputEvent::quit) session.quitPlayed = true;
     ++session.next;
   }
@@ -365,6 +365,9 @@ void install(Backend front) {
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
   front.fileWritten = session.inner.fileWritten;
+  // A pause is the host's: the session neither sees nor keeps it.
+  front.pausedEvents = session.inner.pausedEvents;
+  front.pauseChanged = session.inner.pauseChanged;
   setBackend(front);
   rebaseMachineClock();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pause.h"
 #include "platform/platform.h"
 #include "platform/realtime.h"
 #include "platform/sdl_parts.h"
@@ -24,7 +25,10 @@ void handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) requestQuit();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) inputFocusChanged(true);
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) inputFocusChanged(false);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        inputFocusChanged(false);
+        playerAway();
+      }
       videoHandleEvent(event);
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -90,6 +94,28 @@ void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   if (waitForEventOrTime(std::min(nextDue, videoShowBy(nextDue)))) inputNotSeenYet = true;
 }
 
+// The paused loop: the window's events (keys and clicks go to the pause), the
+// pause's picture, and a sleep of at most a frame until the next event.
+void pausedEvents() {
+  uint64_t now = realtimeNow();
+  handleWaitingEvents(now);
+  videoPresentIfDue(now);
+  if (gamePaused()) waitForEventOrTime(now + kPitHz / 60);
+}
+
+// The sound stops with the game; the time the game stood still is no time
+// for it, so nothing is made up afterwards.
+uint64_t pausedSince = 0;
+void pauseChanged(bool paused) {
+  if (paused) {
+    pausedSince = realtimeNow();
+    audioPause(true);
+    return;
+  }
+  realtimeSkip(realtimeNow() - pausedSince);
+  audioPause(false);
+}
+
 bool shutdown() {
   if (!running) return true;
   running = false;
@@ -108,6 +134,8 @@ Backend makeBackend() {
   b.mousePresent = inputMousePresent;
   b.mouseInUse = inputMouseInUse;
   b.shutdown = shutdown;
+  b.pausedEvents = pausedEvents;
+  b.pauseChanged = pauseChanged;
   return b;
 }
 

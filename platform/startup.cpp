@@ -12,6 +12,7 @@
 
 #include "platform/headless.h"
 #include "platform/input_stream.h"
+#include "platform/pause.h"
 #include "platform/platform.h"
 #include "platform/recording.h"
 #ifdef KESTREL_HAVE_SDL
@@ -96,6 +97,7 @@ int startBackend(const StartOptions& options) {
   }
   // A file that cannot be played is refused before anything starts.
   if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
+  setPauseWhenAway(options.pauseWhenAway);
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
