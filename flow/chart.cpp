@@ -113,12 +113,13 @@ void chooseDestination() {
   showPointer(pointer.pointerX, pointer.pointerY);
 
   for (;;) {
+    // A break ends the choice with the destination held so far; its question
+    // still comes, answered at once, and its passage is charged. The voyage
+    // step then ends without sailing.
     int16_t place = pickPlace();
-    if (place < 0) break;
-    voyage.destination = place;
+    if (place >= 0) voyage.destination = place;
     if (confirmSail() || quitFlag) break;
   }
-  // A break leaves the ship where it lies: no passage to pay for.
-  if (!quitFlag) chargePassage();
+  chargePassage();
   hidePointer();
 }

@@ -11,8 +11,9 @@ extern const Region kChartRegions[];
 constexpr int16_t kChartRegionCount = 11;
 
 // Shows the chart and the panel, lets the player point at a place and confirm
-// the sail, then charges the passage. Returns with voyage.destination chosen,
-// or at once when quitFlag is raised (nothing is charged then).
+// the sail, then charges the passage. Returns with voyage.destination chosen
+// and charged; a quit request ends the choice with the destination held so far,
+// and that passage is charged too.
 void chooseDestination();
 // The five framed status rows (text rows 20-24) from the game state.
 void drawStatusPanel();

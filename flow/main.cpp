@@ -69,9 +69,9 @@ const Option kOptions[] = {
      [](Settings& s, const char*) { return s.start.headless = true; }},
     {"--script", "FILE", "headless input script (see README)", "a file",
      [](Settings& s, const char* v) { return *v && (s.start.scriptPath = v, true); }},
-    {"--wav", "FILE", "headless: write the sound to a WAV file", "a file",
+    {"--wav", "FILE", "write the sound to a WAV file (window or headless)", "a file",
      [](Settings& s, const char* v) { return *v && (s.start.wavPath = v, true); }},
-    {"--dump-state", "FILE", "write the game state as JSON (headless, or a recorded window session)", "a file",
+    {"--dump-state", "FILE", "write the game state as JSON when the game ends (and at each script dump)", "a file",
      [](Settings& s, const char* v) { return *v && (s.dumpPath = v, true); }},
     {"--record", "FILE", "record the session's input to FILE (with --script too)", "a file",
      [](Settings& s, const char* v) { return *v && (s.start.recordPath = v, true); }},
@@ -140,14 +140,11 @@ int main(int argc, char** argv) {
   }
   platform::StartOptions& options = settings.start;
   if (settings.dataDir.empty()) settings.dataDir = platform::defaultDataDirectory();
-  platform::setDataDirectory(settings.dataDir.c_str());
+  if (int status = platform::useDataDirectory(settings.dataDir)) return status;
 
-  // A recorded or played window session may keep its end state, to compare.
-  bool dumpInWindow = (!options.recordPath.empty() || !options.playbackPath.empty()) && options.scriptPath.empty() &&
-                      options.wavPath.empty();
-  if (!options.scriptPath.empty() || !options.wavPath.empty() || (!settings.dumpPath.empty() && !dumpInWindow)) {
-    options.headless = true;
-  }
+  // A script is played headless; the state dump and the sound file work in
+  // the window too.
+  if (!options.scriptPath.empty()) options.headless = true;
   if (!settings.dumpPath.empty() && !enableStateDump(settings.dumpPath.c_str())) return 2;
   if (int status = platform::startBackend(options)) return status;
   platform::addScriptCommand("dump", dumpCommand);

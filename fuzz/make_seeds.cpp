@@ -131,5 +131,12 @@ int main(int argc, char** argv) {
   seed("script", "devices",
        bytes("mouse 3 -4\nbutton down\nbutton up\nstick -1 0.5\nfire down\nfire up\n# comment\nkey esc\nwait 0\n"));
   seed("script", "errors", bytes("key nothing\nmouse 1\nwait -1\nstick 2 2\n"));
+  // Large scripts: a first byte from 0xF0 repeats the rest (one long type line,
+  // many counted keys), and a plain one past 4,096 bytes lets inputs grow.
+  seed("script", "long-line", bytes("\xFCtype a b # kept "));
+  seed("script", "many-keys", bytes("\xF8key kp6 1000\nsettle\n"));
+  std::string plain;
+  while (plain.size() < 65536) plain += "key kp4\ntype Aye\nkey enter 3\nwait 1\n";
+  seed("script", "plain-large", bytes(plain));
   return 0;
 }

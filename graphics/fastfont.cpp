@@ -16,6 +16,7 @@ FastfontState fastfont;
 
 namespace {
 
+constexpr const char* kFastFontFile = "pak\\fastfont.fnt";
 constexpr int kGlyphBytes = 16;
 constexpr int kRows = 25;
 constexpr int kColumns = 40;
@@ -23,8 +24,11 @@ constexpr int kColumns = 40;
 [[maybe_unused]] const bool registered = registerReset([] { fastfont = FastfontState{}; });
 
 void loadFastFont() {
-  FILE* file = platform::openDataFile("pak\\fastfont.fnt", "rb");
-  if (!file) GAME_BUGOUT();
+  FILE* file = platform::openDataFile(kFastFontFile, "rb");
+  if (!file) {
+    platform::dataFileNotOpened(kFastFontFile);
+    GAME_BUGOUT();
+  }
   // A refused file ends the program; where that end unwinds (inside the tests)
   // the file is closed with it.
   struct Closer {
@@ -32,7 +36,10 @@ void loadFastFont() {
     ~Closer() { std::fclose(file); }
   } closer{file};
   errno = 0;
-  if (std::fread(fastfont.fastFont, kFastFontBytes, 1, file) != 1) GAME_BUGOUT();
+  if (std::fread(fastfont.fastFont, kFastFontBytes, 1, file) != 1) {
+    platform::dataFileCutShort(file, kFastFontFile, "the fast font's 4096 bytes");
+    GAME_BUGOUT();
+  }
   fastfont.fastFontLoaded = true;
 }
 

@@ -2,9 +2,13 @@
 // the battle band scroll.
 #include "graphics/picdraw.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/reset.h"
 #include "graphics/screen.h"
@@ -66,6 +70,21 @@ bool pictureIsComplete(const uint8_t* buffer, int stored) {
   int fileLength = dataBytes + kFilePrefixBytes;
   uint16_t countLimit = uint16_t(readWord(buffer) - 8);
   return countLimit <= fileLength - 8;
+}
+
+// The host's reason for a refused picture, with the file's real length.
+std::string damageOf(FILE* file, const uint8_t* buffer, int stored, int capacity) {
+  struct stat info;
+  long long length = fstat(fileno(file), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+  std::string has = "it has " + std::to_string(length) + " bytes";
+  if (stored >= capacity) {
+    return has + ", more than the " + std::to_string(capacity + kFilePrefixBytes - 2) + " a picture may have";
+  }
+  if (stored - 1 < kHeaderBytes) {
+    return has + ", too few for the " + std::to_string(kFilePrefixBytes + kHeaderBytes) +
+           " of its prefix and header";
+  }
+  return "its header counts " + std::to_string(readWord(buffer)) + " bytes, the file has " + std::to_string(length);
 }
 
 // Writes of the decoder, kept inside screen memory whatever the header says.
@@ -134,7 +153,10 @@ void loadPicture(uint8_t* buffer, const char* path, int capacity) {
   }
 
   FILE* file = platform::openDataFile(name, "rb");
-  if (!file) platform::fatalMessage("unable to open file: %s\n", name);
+  if (!file) {
+    platform::dataFileNotOpened(name);
+    platform::fatalMessage("unable to open file: %s\n", name);
+  }
   // A refused file ends the program; where that end unwinds (inside the tests)
   // the file is closed with it.
   struct Closer {
@@ -146,15 +168,24 @@ void loadPicture(uint8_t* buffer, const char* path, int capacity) {
   for (int i = 0; i < kFilePrefixBytes; ++i) std::fgetc(file);
   int stored = 0;
   for (;;) {
+    errno = 0;
     int c = std::fgetc(file);
     buffer[stored++] = uint8_t(c);  // the read that meets the end stores 0xFF too
-    GAME_ASSERT(stored < capacity);
-    if (std::ferror(file)) platform::fatalMessage("error reading file: %s\n:", name);
+    // A file too large for the buffer is a damaged data file like any other,
+    // not a fault of the program.
+    if (stored >= capacity) break;
+    if (std::ferror(file)) {
+      platform::dataFileCutShort(file, name, "the picture");
+      platform::fatalMessage("error reading file: %s\n:", name);
+    }
     if (c == EOF) break;
+  }
+  if (stored >= capacity || !pictureIsComplete(buffer, stored)) {
+    platform::dataFileDamaged(name, damageOf(file, buffer, stored, capacity).c_str());
+    platform::fatalMessage("error reading file: %s\n:", name);
   }
   std::fclose(file);
   file = nullptr;
-  if (!pictureIsComplete(buffer, stored)) platform::fatalMessage("error reading file: %s\n:", name);
   addToCache(name, buffer, stored);
 }
 

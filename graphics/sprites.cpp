@@ -221,7 +221,10 @@ struct LoadGuard {
 
 Sprite* loadSprite(const char* path) {
   FILE* file = platform::openDataFile(path, "rb");
-  if (!file) GAME_BUGOUT();
+  if (!file) {
+    platform::dataFileNotOpened(path);
+    GAME_BUGOUT();
+  }
   LoadGuard guard;
   guard.file = file;
   Sprite* sprite = static_cast<Sprite*>(allocateOrBugout(sizeof(Sprite)));
@@ -229,7 +232,10 @@ Sprite* loadSprite(const char* path) {
   guard.sprite = sprite;
   uint8_t header[kHeaderBytes];
   errno = 0;
-  if (std::fread(header, kHeaderBytes, 1, file) != 1) GAME_BUGOUT();
+  if (std::fread(header, kHeaderBytes, 1, file) != 1) {
+    platform::dataFileCutShort(file, path, "the sprite's 28-byte header");
+    GAME_BUGOUT();
+  }
   sprite->kind = readField(header + 0);
   sprite->saveUnder = readField(header + 2);
   sprite->height = readField(header + 6);
@@ -248,11 +254,17 @@ Sprite* loadSprite(const char* path) {
   sprite->saveArea = nullptr;
 
   errno = 0;
-  if (std::fread(sprite->image, size_t(sprite->size), 1, file) != 1) GAME_BUGOUT();
+  if (std::fread(sprite->image, size_t(sprite->size), 1, file) != 1) {
+    platform::dataFileCutShort(file, path, "the sprite's image");
+    GAME_BUGOUT();
+  }
   if (sprite->kind == 0) {
     GAME_ASSERT(sprite->mask != nullptr);
     errno = 0;
-    if (std::fread(sprite->mask, size_t(sprite->size), 1, file) != 1) GAME_BUGOUT();
+    if (std::fread(sprite->mask, size_t(sprite->size), 1, file) != 1) {
+      platform::dataFileCutShort(file, path, "the sprite's mask");
+      GAME_BUGOUT();
+    }
   }
   guard.file = nullptr;
   guard.sprite = nullptr;

@@ -33,6 +33,7 @@ namespace {
 
 [[maybe_unused]] const bool registered = registerReset([] { status = kStatusAtStart; });
 
+constexpr const char* kPanelFontFile = "pak\\fonts.fnt";
 constexpr int kGlyphCount = 128;
 constexpr int kFramedGlyph = 19;
 constexpr int kPanelTop = 168;
@@ -41,8 +42,11 @@ constexpr uint8_t kColour0 = 0x00, kColour1 = 0x55, kColour2 = 0xAA, kColour3 = 
 constexpr uint8_t kZeroGlyph = 34;
 
 void loadPanelFont() {
-  FILE* file = platform::openDataFile("pak\\fonts.fnt", "rb");
-  if (!file) GAME_BUGOUT();
+  FILE* file = platform::openDataFile(kPanelFontFile, "rb");
+  if (!file) {
+    platform::dataFileNotOpened(kPanelFontFile);
+    GAME_BUGOUT();
+  }
   // A refused file ends the program; where that end unwinds (inside the tests)
   // the file is closed with it.
   struct Closer {
@@ -50,7 +54,10 @@ void loadPanelFont() {
     ~Closer() { std::fclose(file); }
   } closer{file};
   errno = 0;
-  if (std::fread(status.panelFont, kPanelFontBytes, 1, file) != 1) GAME_BUGOUT();
+  if (std::fread(status.panelFont, kPanelFontBytes, 1, file) != 1) {
+    platform::dataFileCutShort(file, kPanelFontFile, "the panel font's 1024 bytes");
+    GAME_BUGOUT();
+  }
   // The gun cells get a frame on the top, right and bottom edges.
   uint8_t* glyph = status.panelFont + kFramedGlyph * 8;
   for (int r = 0; r < 8; ++r) glyph[r] |= 0x01;

@@ -63,6 +63,11 @@ void pushKeypadKey(int digit);
 void requestBreak();
 // Window closed or the end of a script: raise and keep raised.
 void requestQuit();
+// Ends the program as exitProgram does (the exit routines, then the back end's
+// shutdown), then leaves the process without the C library's exit handlers:
+// after a lost display some belong to the window system's libraries, which
+// would talk to it again.
+[[noreturn]] void exitProgramAtOnce(int status);
 // True when the screen, palette, background or CRT shift changed since the last
 // call (then it clears the mark).
 bool takeScreenChanged();

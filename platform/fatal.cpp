@@ -1,9 +1,12 @@
 #include "platform/fatal.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -57,6 +60,52 @@ void fatalMessage(const char* format, ...) {
   va_end(args);
   std::fflush(stdout);
   exitProgram(1);
+}
+
+namespace {
+bool explaining = false;
+
+std::string hostPathOf(const char* dosName) {
+  char path[4096];
+  dataFilePath(dosName, path, sizeof path);
+  return path;
+}
+}  // namespace
+
+void explainDataFileFailures(bool on) { explaining = on; }
+
+void dataFileNotOpened(const char* dosName) {
+  int error = errno;
+  if (explaining) {
+    std::fprintf(stderr, "kestrel: cannot open the data file %s: %s\n", hostPathOf(dosName).c_str(),
+                 std::strerror(error));
+    std::fflush(stderr);
+  }
+  errno = error;
+}
+
+void dataFileCutShort(FILE* file, const char* dosName, const char* what) {
+  int error = errno;
+  bool failed = std::ferror(file) && error != 0;
+  if (explaining) {
+    std::string path = hostPathOf(dosName);
+    if (failed) {
+      std::fprintf(stderr, "kestrel: cannot read the data file %s: %s\n", path.c_str(), std::strerror(error));
+    } else {
+      struct stat info;
+      long long size = fstat(fileno(file), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+      std::fprintf(stderr, "kestrel: the data file %s is damaged: it ends inside %s (it has %lld bytes)\n",
+                   path.c_str(), what, size);
+    }
+    std::fflush(stderr);
+  }
+  errno = failed ? error : ENODATA;
+}
+
+void dataFileDamaged(const char* dosName, const char* why) {
+  if (!explaining) return;
+  std::fprintf(stderr, "kestrel: the data file %s is damaged: %s\n", hostPathOf(dosName).c_str(), why);
+  std::fflush(stderr);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 // before using the macro.
 #pragma once
 
+#include <cstdio>
 #include <exception>
 
 namespace platform {
@@ -38,6 +39,25 @@ void throwOnProgramExitForTests();
 [[noreturn]] void bugout(const char* sourceName, int line);
 // A plain message on stdout, then exit status 1.
 [[noreturn]] void fatalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The host's own line before the report of a data file that cannot be used,
+// on the standard error stream: the file on disk and what is wrong with it,
+// which the game's report (the module's name, or the name as the game has it,
+// and at most the last system error) does not tell. The program turns it on;
+// the modules' tests see the game's reports alone.
+void explainDataFileFailures(bool on);
+// The data file (named as the game has it) could not be opened: the line gives
+// the last system error, which is left as it was for the report after it.
+void dataFileNotOpened(const char* dosName);
+// A read of the data file came up short while it read `what` ("the 28-byte
+// header"): the line says whether the system failed to read it or the file
+// ends too soon. A file that ends too soon is no system error, and errno is
+// set to ENODATA then, so that the report after it gives a real reason
+// ("No data available") rather than none or a stale one.
+void dataFileCutShort(FILE* file, const char* dosName, const char* what);
+// The data file is damaged in another way, told by why ("it is larger than
+// ...").
+void dataFileDamaged(const char* dosName, const char* why);
 
 }  // namespace platform
 

@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
-#include <sstream>
+#include <string_view>
 
 #include "platform/backend.h"
 #include "platform/fatal.h"
 #include "platform/input_stream.h"
 #include "platform/pause.h"
 #include "platform/platform.h"
+#include "platform/script_source.h"
 #include "platform/speaker_render.h"
 #include "platform/wav_writer.h"
 
@@ -33,8 +33,6 @@ constexpr uint64_t kSettleGiveUpClocks = uint64_t(kPitHz) * 3600;
 constexpr long long kMaxWaitTicks = 1000000;
 constexpr long long kMaxKeyRepeat = 1000;
 constexpr int kSampleRate = 48000;
-// Marks a queued line as one typed character, taken literally (even '#').
-constexpr char kTypedKey = '\x01';
 
 // What the script and the tests have made of the devices; every change goes to
 // the machine through the input stream.
@@ -46,18 +44,23 @@ struct Input {
   bool mouseInUse = false;
 };
 
-struct ScriptLine {
-  int number;  // in the script text, for its errors
-  std::string text;
+// The presses a line of the script has still to give, one a wait for the
+// player: the rest of a `type` line, or a key given a count.
+struct Presses {
+  int lineNumber = 0;
+  std::string_view typing;  // characters not typed yet (the line stays loaded meanwhile)
+  std::string key;
+  long long keysLeft = 0;
+  bool pending() const { return !typing.empty() || keysLeft > 0; }
 };
 
 struct Script {
-  std::deque<ScriptLine> lines;
+  ScriptSource source;
+  Presses presses;
   bool active = false;
   uint64_t waitUntil = 0;   // a `wait` in progress
-  bool settling = false;    // a `settle` in progress
   uint64_t blockedSince = 0;
-  std::map<std::string, CommandHandler> extra;
+  std::map<std::string, CommandHandler, std::less<>> extra;
 };
 
 struct Sound {
@@ -144,10 +147,16 @@ bool pressNamedKey(const std::string& name) {
   exitProgram(2);
 }
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
+// The words of the text, split at blanks.
+std::vector<std::string> words(std::string_view text) {
   std::vector<std::string> out;
-  for (std::string word; in >> word;) out.push_back(word);
+  for (size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+    size_t end = text.find_first_of(kBlanks, at);
+    out.emplace_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    at = end == std::string_view::npos ? end : text.find_first_not_of(kBlanks, end);
+  }
   return out;
 }
 
@@ -157,7 +166,7 @@ bool parseInteger(const std::string& word, long long low, long long high, long l
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(word.c_str(), &end, 10);
-  if (*end != 0 || errno == ERANGE || v < low || v > high) return false;
+  if (end != word.c_str() + word.size() || errno == ERANGE || v < low || v > high) return false;
   *value = v;
   return true;
 }
@@ -166,62 +175,160 @@ bool parseReal(const std::string& word, double low, double high, float* value) {
   if (word.empty()) return false;
   char* end = nullptr;
   double v = std::strtod(word.c_str(), &end);
-  if (*end != 0 || !std::isfinite(v) || v < low || v > high) return false;
+  if (end != word.c_str() + word.size() || !std::isfinite(v) || v < low || v > high) return false;
   *value = float(v);
   return true;
 }
 
-bool parseUpDown(const std::string& rest, bool* down) {
+bool parseUpDown(std::string_view rest, bool* down) {
   std::vector<std::string> w = words(rest);
   if (w.size() != 1 || (w[0] != "down" && w[0] != "up")) return false;
   *down = w[0] == "down";
   return true;
 }
 
-std::string trim(const std::string& s) {
+std::string_view trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
+  if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
 }
 
-bool isInputCommand(const std::string& command) {
+// Script text quoted in a message.
+std::string quoted(std::string_view text) { return "\"" + shownInMessage(text) + "\""; }
+
+bool isInputCommand(std::string_view command) {
   return command == "key" || command == "type" || command == "mouse" || command == "button" ||
          command == "stick" || command == "fire" || command == "break" || command == "focus";
 }
 
-void runInputCommand(int lineNumber, const std::string& command, const std::string& rest) {
+// One line of the script: its command word and the rest. `#` starts a
+// comment, except in a `type` line, which keeps the rest of the line as it
+// stands.
+struct Command {
+  std::string_view name, rest;
+};
+
+Command parseLine(std::string_view line) {
+  size_t hash = line.find('#');
+  std::string_view head = trim(hash == std::string_view::npos ? line : line.substr(0, hash));
+  size_t space = head.find_first_of(" \t");
+  Command command;
+  command.name = head.substr(0, space);
+  if (command.name == "type") {
+    std::string_view rest = line.substr(line.find("type") + 4);
+    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+    command.rest = rest;
+  } else {
+    command.rest = space == std::string_view::npos ? std::string_view() : trim(head.substr(space));
+  }
+  return command;
+}
+
+// The line to run next, parsed once: a line waiting for the player is looked
+// at on every pump, and it may be long.
+struct NextLine {
+  bool known = false;
+  SourceLine line;
+  Command command;
+};
+NextLine nextLine;
+
+bool peekCommand(SourceLine* line, Command* command) {
+  if (!nextLine.known) {
+    if (!peekLine(script.source, &nextLine.line)) return false;
+    nextLine.command = parseLine(nextLine.line.text);
+    nextLine.known = true;
+  }
+  *line = nextLine.line;
+  *command = nextLine.command;
+  return true;
+}
+
+void takeCommand() {
+  takeLine(script.source);
+  nextLine.known = false;
+}
+
+void pressKeyOfLine(int lineNumber, std::string_view name) {
+  if (!pressNamedKey(std::string(name))) scriptError(lineNumber, "unknown key " + quoted(name));
+}
+
+void runInputCommand(int lineNumber, std::string_view command, std::string_view rest) {
   std::vector<std::string> w = words(rest);
   bool down = false;
   if (command == "key") {
-    std::string name = rest.size() == 1 ? rest : trim(rest);
-    if (!pressNamedKey(name)) scriptError(lineNumber, "unknown key \"" + name + "\"");
+    pressKeyOfLine(lineNumber, rest);
   } else if (command == "mouse") {
     long long dx = 0, dy = 0;
     bool valid = w.size() == 2 && parseInteger(w[0], INT16_MIN, INT16_MAX, &dx) &&
                  parseInteger(w[1], INT16_MIN, INT16_MAX, &dy);
-    if (!valid) scriptError(lineNumber, "mouse needs two counts from -32768 to 32767: \"" + rest + "\"");
+    if (!valid) scriptError(lineNumber, "mouse needs two counts from -32768 to 32767: " + quoted(rest));
     moveMouse(int16_t(dx), int16_t(dy));
   } else if (command == "button") {
-    if (!parseUpDown(rest, &down)) scriptError(lineNumber, "button needs down or up: \"" + rest + "\"");
+    if (!parseUpDown(rest, &down)) scriptError(lineNumber, "button needs down or up: " + quoted(rest));
     setMouseButton(down);
   } else if (command == "stick") {
     float x = 0, y = 0;
     if (w.size() != 2 || !parseReal(w[0], -1, 1, &x) || !parseReal(w[1], -1, 1, &y))
-      scriptError(lineNumber, "stick needs two positions from -1 to 1: \"" + rest + "\"");
+      scriptError(lineNumber, "stick needs two positions from -1 to 1: " + quoted(rest));
     setStick(x, y);
   } else if (command == "fire") {
-    if (!parseUpDown(rest, &down)) scriptError(lineNumber, "fire needs down or up: \"" + rest + "\"");
+    if (!parseUpDown(rest, &down)) scriptError(lineNumber, "fire needs down or up: " + quoted(rest));
     setFire(down);
   } else if (command == "break") {
-    if (!rest.empty()) scriptError(lineNumber, "break takes nothing after it: \"" + rest + "\"");
+    if (!rest.empty()) scriptError(lineNumber, "break takes nothing after it: " + quoted(rest));
     requestBreak();
   } else if (command == "focus") {
     // The window's focus: lost pauses the game (unless that is turned off);
     // gained does nothing by itself, as a key or a click ends that pause.
-    if (rest != "lost" && rest != "gained") scriptError(lineNumber, "focus needs lost or gained: \"" + rest + "\"");
+    if (rest != "lost" && rest != "gained") scriptError(lineNumber, "focus needs lost or gained: " + quoted(rest));
     if (rest == "lost") playerAway();
   }
+}
+
+// The next press of a `type` line or of a key given a count.
+void givePress(Presses& presses) {
+  if (!presses.typing.empty()) {
+    char c = presses.typing.front();
+    presses.typing.remove_prefix(1);
+    pressKeyOfLine(presses.lineNumber, c == ' ' ? std::string_view("space") : std::string_view(&c, 1));
+    return;
+  }
+  --presses.keysLeft;
+  pressKeyOfLine(presses.lineNumber, presses.key);
+}
+
+// A command that gives no input; false when there is none of that name.
+bool runOtherCommand(int lineNumber, std::string_view command, std::string_view rest) {
+  if (command == "settle") return true;
+  if (command == "wait") {
+    long long ticks = 0;
+    std::vector<std::string> w = words(rest);
+    if (w.size() != 1 || !parseInteger(w[0], 0, kMaxWaitTicks, &ticks))
+      scriptError(lineNumber, "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) + ": " +
+                                  quoted(rest));
+    // No time passes in a pause: its wait is over at once.
+    if (ticks > 0 && !gamePaused()) script.waitUntil = virtualNow + uint64_t(ticks) * 65536;
+    return true;
+  }
+  if (command == "screenshot") {
+    if (rest.empty()) scriptError(lineNumber, "screenshot needs a file name");
+    // A file name ends at a NUL: one inside would name another file.
+    std::string path(rest);
+    if (path.find('\0') != std::string::npos || !writeScreenshot(path.c_str()))
+      scriptError(lineNumber, "cannot write " + shownInMessage(rest));
+    return true;
+  }
+  if (command == "quit") {
+    requestQuit();
+    return true;
+  }
+  auto extra = script.extra.find(command);
+  if (extra == script.extra.end()) return false;
+  extra->second(std::string(rest));
+  return true;
 }
 
 // Feeds the script. Input goes in only while the game waits for the player and
@@ -239,39 +346,23 @@ void runScript(bool waiting) {
       if (virtualNow < script.waitUntil) return;
       script.waitUntil = 0;
     }
-    if (script.lines.empty()) {
+    // The presses a line has left come before the next line is looked at (a
+    // look may let go of the text that line lies in).
+    bool pressing = script.presses.pending();
+    SourceLine line;
+    Command command{"key", {}};
+    if (!pressing && !peekCommand(&line, &command)) {
       if (ready || gamePaused()) {
         script.active = false;
         requestQuit();
       }
       return;
     }
-    const int lineNumber = script.lines.front().number;
-    std::string line = script.lines.front().text;
-    size_t hash = line.find('#');
-    std::string command, rest;
-    if (!line.empty() && line[0] == kTypedKey) {
-      command = "key";
-      rest = line.substr(1);
-    } else {
-      std::string head = trim(hash == std::string::npos ? line : line.substr(0, hash));
-      size_t space = head.find_first_of(" \t");
-      command = head.substr(0, space);
-      if (command == "type") {
-        // type keeps the rest of the line as it stands, comments included.
-        size_t at = line.find("type");
-        rest = line.substr(at + 4);
-        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
-        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
-      } else {
-        rest = space == std::string::npos ? "" : trim(head.substr(space));
-      }
-    }
-    if (command.empty()) {
-      script.lines.pop_front();
+    if (command.name.empty()) {
+      takeCommand();
       continue;
     }
-    bool needsReady = isInputCommand(command) || command == "settle";
+    bool needsReady = isInputCommand(command.name) || command.name == "settle";
     // While paused the game takes nothing and waits for nothing: the script
     // goes on with the pause in the same pump.
     if (needsReady && !ready && !gamePaused()) {
@@ -284,94 +375,41 @@ void runScript(bool waiting) {
       return;
     }
     script.blockedSince = 0;
-    script.lines.pop_front();
-    if (command == "key" && line[0] != kTypedKey) {
-      // "key NAME COUNT" is COUNT presses in a row, each its own input, so
-      // a pointer walked across the screen takes one line.
-      std::vector<std::string> w = words(rest);
-      if (w.size() == 2) {
-        long long count = 0;
-        if (!parseInteger(w[1], 1, kMaxKeyRepeat, &count))
-          scriptError(lineNumber, "key needs a count of presses from 1 to " + std::to_string(kMaxKeyRepeat) +
-                                      ": \"" + rest + "\"");
-        for (long long i = 0; i < count; ++i)
-          script.lines.push_front(ScriptLine{lineNumber, std::string(1, kTypedKey) + w[0]});
-        continue;
-      }
-    }
-    if (command == "type") {
-      // One key per character, each delivered as its own input.
-      for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
-        std::string key = std::string(1, kTypedKey) + (*it == ' ' ? std::string("space") : std::string(1, *it));
-        script.lines.push_front(ScriptLine{lineNumber, key});
-      }
-      continue;
-    }
-    if (isInputCommand(command)) {
-      uint64_t posted = inputPostedCount();
-      runInputCommand(lineNumber, command, rest);
-      // The game takes it before the next input; what the host took (F1, a
-      // key in help, the focus) is no input of the game's and costs no pump.
+    // The game takes an input before the next one; what the host took (F1, a
+    // key in help, the focus) is no input of the game's and costs no pump.
+    uint64_t posted = inputPostedCount();
+    if (pressing) {
+      givePress(script.presses);
       if (inputPostedCount() != posted) return;
       continue;
     }
-    if (command == "settle") continue;
-    if (command == "wait") {
-      long long ticks = 0;
-      std::vector<std::string> w = words(rest);
-      if (w.size() != 1 || !parseInteger(w[0], 0, kMaxWaitTicks, &ticks))
-        scriptError(lineNumber, "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) +
-                                    ": \"" + rest + "\"");
-      // No time passes in a pause: its wait is over at once.
-      if (ticks > 0 && !gamePaused()) script.waitUntil = virtualNow + uint64_t(ticks) * 65536;
+    takeCommand();
+    if (command.name == "key") {
+      // "key NAME COUNT" is COUNT presses in a row, each its own input, so
+      // a pointer walked across the screen takes one line.
+      std::vector<std::string> w = words(command.rest);
+      if (w.size() == 2) {
+        long long count = 0;
+        if (!parseInteger(w[1], 1, kMaxKeyRepeat, &count))
+          scriptError(line.number, "key needs a count of presses from 1 to " + std::to_string(kMaxKeyRepeat) + ": " +
+                                       quoted(command.rest));
+        script.presses = Presses{line.number, {}, w[0], count};
+        continue;
+      }
+    }
+    if (command.name == "type") {
+      // One key per character, each delivered as its own input.
+      script.presses = Presses{line.number, command.rest, {}, 0};
       continue;
     }
-    if (command == "screenshot") {
-      if (rest.empty()) scriptError(lineNumber, "screenshot needs a file name");
-      if (!writeScreenshot(rest.c_str())) scriptError(lineNumber, "cannot write " + rest);
+    if (isInputCommand(command.name)) {
+      runInputCommand(line.number, command.name, command.rest);
+      if (inputPostedCount() != posted) return;
       continue;
     }
-    if (command == "quit") {
-      requestQuit();
-      continue;
-    }
-    auto extra = script.extra.find(command);
-    if (extra != script.extra.end()) {
-      extra->second(rest);
-      continue;
-    }
-    scriptError(lineNumber, "unknown command \"" + command + "\"");
+    if (!runOtherCommand(line.number, command.name, command.rest))
+      scriptError(line.number, "unknown command " + quoted(command.name));
   }
-}
-
-// The whole script file; a directory or a failed read is an error, not an
-// empty script. Pipes and other streams are read to their end.
-bool readScriptFile(const std::string& path, std::string* text, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    *error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : std::strerror(errno);
-    close(fd);
-    return false;
-  }
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *error = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    text->append(buffer, size_t(n));
-  }
-  close(fd);
-  return true;
 }
 
 // Ends the sound file; false after a failed write (reported once).
@@ -424,7 +462,9 @@ void startMachine(const Options& options) {
   input = Input{};
   input.mousePresent = options.mousePresent;
   input.joystickPresent = options.joystickPresent;
-  script.lines.clear();
+  clearSource(script.source);
+  nextLine = NextLine{};
+  script.presses = Presses{};
   script.active = false;
   script.waitUntil = 0;
   script.blockedSince = 0;
@@ -457,7 +497,7 @@ bool start(const Options& options) {
       return false;
     }
   }
-  if (!options.scriptPath.empty()) loadScriptText(text);
+  if (!options.scriptPath.empty()) loadScriptText(std::move(text));
   return true;
 }
 
@@ -468,11 +508,8 @@ void startForTests() {
   startMachine(options);
 }
 
-void loadScriptText(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) script.lines.push_back(ScriptLine{++number, line});
+void loadScriptText(std::string text) {
+  addToSource(script.source, std::move(text));
   script.active = true;
 }
 

@@ -19,14 +19,16 @@ struct Options {
 // Installs the headless back end, with the machine reset to its power-on state
 // (virtual time 0, mode 3, empty key buffer, no timer hook, speaker off). False,
 // after one line on the standard error stream, when the script cannot be read
-// (a directory, an unreadable file) or the sound file cannot be written.
+// (a directory, an unreadable file, no regular file, one over its bound) or the
+// sound file cannot be written.
 bool start(const Options& options);
 // Tests: start() with default options and the exit routines cleared. Input comes
 // from the test; once it is all taken, a wait for the player ends as with quit.
 void startForTests();
 
-// Script text, one command a line (the same language as --script files).
-void loadScriptText(const std::string& text);
+// Script text, one command a line (the same language as --script files), run
+// after any loaded before it; its lines are numbered from 1.
+void loadScriptText(std::string text);
 // Extra script commands for later modules: handler gets the rest of the line.
 using CommandHandler = void (*)(const std::string& arguments);
 void addScriptCommand(const std::string& name, CommandHandler handler);

@@ -442,7 +442,9 @@ bool quitRequested() {
   return quitPending;
 }
 
-void exitProgram(int status) {
+namespace {
+// The exit routines and the back end's end, once; the status to exit with.
+int endProgram(int status) {
   if (!exiting) {
     exiting = true;
     runExitRoutines();
@@ -450,7 +452,18 @@ void exitProgram(int status) {
   }
   std::fflush(stdout);
   if (exitThrowsInProcess != 0 && getpid() == exitThrowsInProcess) throw ProgramExit(status);
-  std::exit(status);
+  return status;
+}
+}  // namespace
+
+void exitProgram(int status) { std::exit(endProgram(status)); }
+
+void exitProgramAtOnce(int status) {
+  // A wait in an exit routine gives up at once.
+  quitPending = true;
+  status = endProgram(status);
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
@@ -505,6 +518,10 @@ void pump() { runPump(true); }
 
 void pumpUntil(uint64_t due) {
   while (currentBackend.now() < due) runPump(true, due);
+  // A wait marked for this pacing ends with it, even when it needed no pump:
+  // left standing, the mark would make some later pump (a timed pause after
+  // the loop) a wait for the player.
+  waitingNow = keyWaitNow = false;
 }
 
 void pumpForRead() {

@@ -133,6 +133,8 @@ void pump();
 void pumpUntil(uint64_t due);
 // Marks the coming pump as a wait for the player (a dialog, a screen waiting for
 // a click, a console read): the headless script feeds its next input only there.
+// Given before pumpUntil, it marks that pacing's first pump and ends with it.
+// A timed pause (waitTicks) never marks: it is no wait for the player.
 void waitingForInput();
 
 // ---------------------------------------------------------------------------

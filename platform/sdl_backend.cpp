@@ -84,14 +84,28 @@ bool waitForEventOrTime(uint64_t wakeAt) {
 bool inputNotSeenYet = false;
 
 void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
+  endIfDisplayLost();
+  if (displayLost()) {
+    // The game is ending (its exit routines may still pump): no events, no
+    // screen, only time.
+    if (mayWait) realtimeWait(nextDue);
+    return;
+  }
   uint64_t now = realtimeNow();
   bool mustNotSleep = inputNotSeenYet;
   inputNotSeenYet = false;
   if (now - lastEventPoll >= kEventPollClocks && handleWaitingEvents(now)) inputNotSeenYet = mustNotSleep = true;
+  endIfDisplayLost();
   videoPresentIfDue(now);
+  endIfDisplayLost();
   if (!mayWait || mustNotSleep) return;
   // A screen changed but not shown yet must not wait for the next tick.
   if (waitForEventOrTime(std::min(nextDue, videoShowBy(nextDue)))) inputNotSeenYet = true;
+  endIfDisplayLost();
+}
+
+void mouseInUse(bool inUse) {
+  if (!displayLost()) inputMouseInUse(inUse);
 }
 
 // The paused loop: the window's events (keys and clicks go to the pause), the
@@ -120,6 +134,8 @@ bool shutdown() {
   if (!running) return true;
   running = false;
   audioClose();
+  // A lost display takes the window and SDL's own end with it.
+  if (displayLost()) return true;
   inputClose();
   videoClose();
   SDL_Quit();
@@ -132,7 +148,7 @@ Backend makeBackend() {
   b.pumpEvents = pumpEvents;
   b.speaker = audioSpeakerEvent;
   b.mousePresent = inputMousePresent;
-  b.mouseInUse = inputMouseInUse;
+  b.mouseInUse = mouseInUse;
   b.shutdown = shutdown;
   b.pausedEvents = pausedEvents;
   b.pauseChanged = pauseChanged;
@@ -165,6 +181,7 @@ bool start(const DesktopOptions& options) {
     return false;
   }
   running = true;
+  displayWatchStart(videoWindow());
   inputOpen();
   if (options.sound) audioOpen(options);
   setBackend(makeBackend());

@@ -19,6 +19,7 @@ void videoToggleFullscreen();
 // times a second; never waits for the display.
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
+SDL_Window* videoWindow();
 // A point of the window (in SDL's window coordinates) as a place on the
 // 320 x 200 picture, held to its edges; false without a window.
 bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);
@@ -26,6 +27,15 @@ bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);
 // UINT64_MAX when nothing waits to be shown; before is the time the pump would
 // come back anyway (nearer than the next look: the screen is not compared).
 uint64_t videoShowBy(uint64_t before);
+
+// The display going away under the game (sdl_display.cpp): the X server ended
+// or the window destroyed by another program. Once lost, nothing may call into
+// SDL's video or input again: they would talk to a display that is not there.
+void displayWatchStart(SDL_Window* window);
+bool displayLost();
+// Ends the game with its files whole, one line and exit status 1, when the
+// display is lost.
+void endIfDisplayLost();
 
 // Keyboard, mouse and joystick (sdl_input.cpp).
 void inputOpen();

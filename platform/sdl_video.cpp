@@ -223,6 +223,8 @@ bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y) {
   return true;
 }
 
+SDL_Window* videoWindow() { return video.window; }
+
 bool videoHasFocus() {
   return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_INPUT_FOCUS);
 }

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/fatal.h"
 #include "platform/headless.h"
 #include "platform/input_stream.h"
 #include "platform/pause.h"
 #include "platform/platform.h"
 #include "platform/recording.h"
+#include "platform/wav_capture.h"
 #ifdef KESTREL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -101,6 +103,8 @@ int startBackend(const StartOptions& options) {
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
+  // Headless runs write their sound themselves, at virtual time.
+  if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   return 0;
 }
 
@@ -121,6 +125,18 @@ void handleTerminalSignals() {
   sigaddset(&handled, SIGTERM);
   sigaddset(&handled, SIGHUP);
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+}
+
+int useDataDirectory(const std::string& directory) {
+  setDataDirectory(directory.c_str());
+  explainDataFileFailures(true);
+  char pak[4096];
+  dataFilePath("pak", pak, sizeof pak);
+  if (isDirectory(pak)) return 0;
+  const char* missing = isDirectory(directory) ? "it has no pak/ directory" : "there is no such directory";
+  std::fprintf(stderr, "kestrel: no game data in %s: %s (--data DIR names the directory that holds pak/)\n",
+               directory.c_str(), missing);
+  return 1;
 }
 
 std::string defaultDataDirectory() {

@@ -36,6 +36,11 @@ void handleTerminalSignals();
 
 // The current directory if it holds pak/, else the directory of the executable.
 std::string defaultDataDirectory();
+// Reads the data files from directory from now on, and says, before the
+// report of a data file that cannot be used, which file on disk it is and what
+// is wrong with it. 0, or 1 after one line on the standard error stream when
+// the directory has no pak/ (or is not there at all).
+int useDataDirectory(const std::string& directory);
 
 // A command for headless scripts (the desktop has no script): the handler gets
 // the rest of the line.

@@ -5,6 +5,9 @@
 namespace battletest {
 namespace {
 
+// Where the balls of each arc row land: the height before its end mark.
+constexpr int16_t kLandingHeights[kArcRows] = {60, 57, 54, 51, 48, 46, 43, 40, 37, 34};
+
 class BattleEnemyTest : public BattleTest {
  protected:
   void SetUp() override {
@@ -35,7 +38,7 @@ TEST_P(BattlePassSeedTest, TheFirstPassIsAFarShipFromTheRightTheSecondAMiddleOrN
   EXPECT_EQ(battle.enemySprite, sprites.shipSprites[0][0][0]);
   EXPECT_GE(battle.distance, 32);
   EXPECT_LE(battle.distance, 47);
-  EXPECT_EQ(battle.enemyY, arcLanding(int16_t(battle.distance / 5)) - battle.enemySprite->height + 22);
+  EXPECT_EQ(battle.enemyY, kLandingHeights[battle.distance / 5] - battle.enemySprite->height + 22);
   int width = battle.enemySprite->width;
   EXPECT_EQ(sailAcross(), 79 + width);
 
@@ -48,7 +51,7 @@ TEST_P(BattlePassSeedTest, TheFirstPassIsAFarShipFromTheRightTheSecondAMiddleOrN
   int16_t far = int16_t((2 - battle.rangeClass) * 16);
   EXPECT_GE(battle.distance, far);
   EXPECT_LE(battle.distance, far + 15);
-  EXPECT_EQ(battle.enemyY, arcLanding(int16_t(battle.distance / 5)) - battle.enemySprite->height + 22);
+  EXPECT_EQ(battle.enemyY, kLandingHeights[battle.distance / 5] - battle.enemySprite->height + 22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BattlePassSeedTest, ::testing::Values(1u, 2u, 77u, 4242u, 31337u, 65535u));

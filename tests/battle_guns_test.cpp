@@ -1,11 +1,13 @@
 // The panel's controls: the loading drill, wrong clicks, cancelling and
 // unmarking, no shot left, the elevation's limits, firing, moves along the deck.
 #include "battle_fixture.h"
+#include "battle_regions_literal.h"
 
 namespace battletest {
 namespace {
 
-namespace R = battleRegions;
+// The regions as numbers: a wrong constant in the game does not move the press.
+namespace R = battleliteral;
 
 // The top-left corner of a region: where the pointer stands to click it.
 struct Spot {

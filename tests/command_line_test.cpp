@@ -104,4 +104,21 @@ TEST(CommandLine, GoodValuesAreTakenInBothSpellings) {
   }
 }
 
+// The state dump and the sound file belong to the window as well as to
+// headless runs: asked for without a script, they open the window (here there
+// is none: one line and status 1), never a silent headless run of nothing.
+TEST(CommandLine, AStateDumpOrASoundFileWithoutAScriptIsAWindowRun) {
+  std::string dir = std::filesystem::temp_directory_path() / ("kestrel_cli_files_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string data = programtest::shellQuoted(programtest::kestrelExecutable().parent_path().string());
+  for (const char* option : {"--dump-state", "--wav"}) {
+    std::string file = dir + "/out";
+    Output o = runWithStreams("--data " + data + " " + option + " " + programtest::shellQuoted(file));
+    EXPECT_EQ(o.status, 1) << option << ": " << o.err;
+    EXPECT_NE(o.err.find("no display found"), std::string::npos) << option << ": " << o.err;
+    EXPECT_FALSE(std::filesystem::exists(file)) << option;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

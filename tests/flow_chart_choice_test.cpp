@@ -136,20 +136,36 @@ TEST_F(ChartTest, ChartClipKeepsThePointerWithinColumn75AndLine188) {
   EXPECT_EQ(notes[1].pointerY, 188);
 }
 
-TEST_F(ChartTest, BreakAtTheChartEndsTheStepWhereTheShipLies) {
-  voyage.destination = 10;  // held from an earlier choice
-  platform::headless::loadScriptText(kSettle + kPress + kSettle + "ctrlbreak\n");
-  voyageStep();
-  EXPECT_EQ(quitFlag, 1);
-  EXPECT_EQ(voyage.port, 4);
-  EXPECT_EQ(voyage.gameStatus, underWay);
-  // Nothing is charged for a passage that is never sailed.
-  EXPECT_EQ(voyage.day, 1);
-  EXPECT_EQ(voyage.food, 224);
-  EXPECT_TRUE(standIn.passages.empty());
+// A break while the chart waits for a pick charges the passage to the
+// destination held from an earlier choice (the question comes and is answered
+// at once); the step then ends with the ship where it lies.
+TEST_F(ChartTest, BreakAtTheChartChargesTheHeldDestinationAndEndsTheStepWhereTheShipLies) {
+  struct Case {
+    int16_t held, day, food;
+  } cases[] = {
+      {10, 7, 32},   // Tobruk, 6 days from Casablanca: 224 - 6 x 32
+      {0, 3, 160},   // the Azores, 2 days: 224 - 2 x 32
+      {4, 1, 224},   // Casablanca itself: 0 days
+  };
+  for (const Case& c : cases) {
+    newVoyage();
+    quitFlag = 0;
+    voyage.destination = c.held;
+    platform::headless::loadScriptText(kSettle + kPress + kSettle + "ctrlbreak\n");
+    voyageStep();
+    EXPECT_EQ(quitFlag, 1) << "held " << c.held;
+    EXPECT_EQ(voyage.port, 4) << "held " << c.held;
+    EXPECT_EQ(voyage.destination, c.held);
+    EXPECT_EQ(voyage.gameStatus, underWay);
+    EXPECT_EQ(voyage.day, c.day) << "held " << c.held;
+    EXPECT_EQ(voyage.food, c.food) << "held " << c.held;
+    EXPECT_TRUE(standIn.passages.empty());
+  }
 }
 
-TEST_F(ChartTest, BreakDuringTheSailingQuestionSailsNowhere) {
+// A break at the sailing question answers it: the passage is charged, and the
+// step ends before the ship sails.
+TEST_F(ChartTest, BreakDuringTheSailingQuestionChargesThePassageAndSailsNowhere) {
   pointer.pointerX = 54;  // Tobruk
   pointer.pointerY = 60;
   platform::headless::loadScriptText(kSettle + kPress + kPress + "ctrlbreak\n");
@@ -157,8 +173,8 @@ TEST_F(ChartTest, BreakDuringTheSailingQuestionSailsNowhere) {
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(voyage.destination, 10);
   EXPECT_EQ(voyage.port, 4);
-  EXPECT_EQ(voyage.day, 1);
-  EXPECT_EQ(voyage.food, 224);
+  EXPECT_EQ(voyage.day, 7);      // 6 days from Casablanca
+  EXPECT_EQ(voyage.food, 32);    // 224 - 6 x 32
   EXPECT_TRUE(standIn.passages.empty());
 }
 
@@ -166,6 +182,7 @@ TEST_F(ChartTest, BreakDuringTheSailingQuestionSailsNowhere) {
 // would point at it.
 struct PlaceCase {
   int16_t place, x, y;
+  int16_t days;  // from Casablanca
 };
 class ChartPlaceTest : public traveltest::Fixture, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -182,17 +199,16 @@ TEST_P(ChartPlaceTest, KeypadReachesAndPicksThePlace) {
   if (c.place == 4) {
     EXPECT_TRUE(contains(screens[0], "go BACK")) << screens[0];
   } else {
-    voyage.port = 4;
-    std::string sail = "There be a " + std::to_string(sailingDays()) + " day sail";
+    std::string sail = "There be a " + std::to_string(c.days) + " day sail";
     EXPECT_TRUE(contains(screens[0], sail)) << screens[0];
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, ChartPlaceTest,
-                         ::testing::Values(PlaceCase{0, 12, 12}, PlaceCase{1, 12, 42}, PlaceCase{2, 9, 72},
-                                           PlaceCase{3, 12, 126}, PlaceCase{4, 30, 60}, PlaceCase{5, 33, 54},
-                                           PlaceCase{6, 36, 48}, PlaceCase{7, 39, 48}, PlaceCase{8, 45, 66},
-                                           PlaceCase{9, 51, 72}, PlaceCase{10, 54, 66}),
+                         ::testing::Values(PlaceCase{0, 12, 12, 2}, PlaceCase{1, 12, 42, 1}, PlaceCase{2, 9, 72, 3},
+                                           PlaceCase{3, 12, 126, 3}, PlaceCase{4, 30, 60, 0}, PlaceCase{5, 33, 54, 1},
+                                           PlaceCase{6, 36, 48, 2}, PlaceCase{7, 39, 48, 3}, PlaceCase{8, 45, 66, 4},
+                                           PlaceCase{9, 51, 72, 5}, PlaceCase{10, 54, 66, 6}),
                          [](const ::testing::TestParamInfo<PlaceCase>& info) {
                            return "place" + std::to_string(info.param.place);
                          });

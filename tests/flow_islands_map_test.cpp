@@ -53,6 +53,12 @@ std::string keysInto(int x, int y, const Region& region, bool* reached) {
   return "";
 }
 
+// The six spots, top, left, bottom, right, edges included: the goats, the
+// western cape, the spring, the palms, the east cape and the lone islet.
+constexpr Region kSpots[kTreasureSpotCount] = {
+    {90, 23, 96, 23}, {42, 20, 54, 23}, {102, 47, 114, 50}, {78, 32, 90, 35}, {48, 56, 60, 59}, {72, 62, 84, 65},
+};
+
 // Light red on the map's palette: the colour of the X marks.
 constexpr int kMarkColour = 2;
 
@@ -75,7 +81,7 @@ class RealMapTest : public IslandsFixture, public ::testing::WithParamInterface<
 
 TEST_P(RealMapTest, EverySpotHoldsItsMarkAndThePointerDigsThere) {
   const int spot = GetParam();
-  const Region& region = treasureSpots[spot];
+  const Region& region = kSpots[spot];
   loadPicture(picdraw.pictureBuffer, "pak\\map.pak", kPictureBufferSize);
   clearScreen(0);
   showPicture(picdraw.pictureBuffer);
@@ -105,10 +111,10 @@ TEST_P(RealMapTest, EverySpotHoldsItsMarkAndThePointerDigsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Spots, RealMapTest, ::testing::Range(0, kTreasureSpotCount));
 
-// The spots' edges are included and each spot ends where its table says.
+// The spots' edges are included and each spot ends at its numbers.
 TEST(TreasureSpotsTest, CornersAreInsideAndOneStepPastEachEdgeIsOutside) {
   for (int spot = 0; spot < kTreasureSpotCount; ++spot) {
-    const Region& r = treasureSpots[spot];
+    const Region& r = kSpots[spot];
     auto hitAt = [](int16_t x, int16_t y) {
       pointer.pointerX = x;
       pointer.pointerY = y;

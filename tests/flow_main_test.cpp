@@ -189,10 +189,12 @@ TEST_F(ProgramTest, StartsThroughTheMenuLogoBookletAndLogAndEndsOnNay) {
   EXPECT_EQ(platform::videoMode(), 3);
   EXPECT_EQ(platform::equipmentByte(), 0x21);
   EXPECT_EQ(platform::glyphTable(), nullptr);
-  // The break at the chart ended the voyage unfinished, with nothing sailed.
+  // The break at the chart ended the voyage unfinished, with nothing sailed;
+  // the passage to the destination held since the program started (0, the
+  // Azores, 2 days from Casablanca) was charged.
   EXPECT_EQ(voyage.gameStatus, underWay);
   EXPECT_EQ(voyage.port, 4);
-  EXPECT_EQ(voyage.day, 1);
+  EXPECT_EQ(voyage.day, 3);
 }
 
 TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
@@ -261,7 +263,7 @@ TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(platform::videoMode(), 3);
   EXPECT_EQ(voyage.gameStatus, underWay);  // the broken-off voyage, not a new one
-  EXPECT_EQ(voyage.day, 1);
+  EXPECT_EQ(voyage.day, 3);                // charged 2 days to the Azores, held since the start
   EXPECT_EQ(lastRandomSeed(), captures[0].seed);
 }
 

@@ -246,15 +246,21 @@ TEST_F(PictureTest, LoaderStoresTheEndOfFileByteAfterTheData) {
   EXPECT_EQ(picdraw.pictureBuffer[file.size() - 6], 0x00);
 }
 
-TEST_F(PictureTest, FileOfCapacityPlusFiveBytesLoadsAndOneMoreFails) {
+// One byte more is a damaged file (the read error's report), not a fault of
+// the program (an assertion).
+TEST_F(PictureTest, FileOfCapacityPlusFiveBytesLoadsAndOneMoreIsDamaged) {
   Bytes data(16005 - 23, 0x00);
   writeFile("fits.pak", pictureFile(PictureHeader{}, data));
   data.push_back(0);
   writeFile("over.pak", pictureFile(PictureHeader{}, data));
   loadPicture(picdraw.pictureBuffer, "pak\\fits.pak", kPictureBufferSize);
   EXPECT_EQ(picdraw.pictureBuffer[15998], 0xFF);
-  EXPECT_EXIT(loadPicture(picdraw.pictureBuffer, "pak\\over.pak", kPictureBufferSize), ::testing::ExitedWithCode(1),
-              "Assertion failed: file picdraw, line");
+  EXPECT_EXIT(
+      {
+        stdoutToStderr();
+        loadPicture(picdraw.pictureBuffer, "pak\\over.pak", kPictureBufferSize);
+      },
+      ::testing::ExitedWithCode(1), "^error reading file: pak\\\\over\\.pak\n:$");
 }
 
 TEST_F(PictureTest, CacheReadsAFileOnceForNamesThatDifferOnlyInCase) {

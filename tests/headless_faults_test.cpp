@@ -2,6 +2,7 @@
 // paths, and the program's files and signals: every run ends, and every failure
 // says so in one line and in the exit status.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +24,22 @@
 #include "platform/fatal.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/script_source.h"
 #include "platform/wav_writer.h"
 #include "program_runner.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTREL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTREL_ASAN 1
+#endif
+#ifdef KESTREL_ASAN
+// The sanitizer's own count of the heap (its header comes with clang only).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -128,6 +143,52 @@ TEST_F(HeadlessFaultsTest, TheLargestWaitIsTakenAndTheExtremeNumbersStillWork) {
   EXPECT_EQ(dy, 32767);
 }
 
+// What a message echoes of a line: a NUL in it once ended the echo there, as
+// if the line stopped at it.
+TEST_F(HeadlessFaultsTest, AScriptLineWithANulByteIsEchoedWholeWithTheByteEscaped) {
+  const struct {
+    std::string line, expected;
+  } cases[] = {
+      {std::string("frob\0nicate 3", 13), "unknown command \"frob\\x00nicate\""},
+      {std::string("key a\0b", 7), "unknown key \"a\\x00b\""},
+      {std::string("wait 5\0", 7), "wait needs a count of clock ticks from 0 to 1000000: \"5\\x00\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    platform::headless::startForTests();
+    platform::headless::loadScriptText("key a\n" + c.line + "\nkey b\n");
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+      echoProgram();
+    } catch (const platform::ProgramExit& exit) {
+      status = exit.status;
+    }
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(errors, "kestrel: script line 2: " + c.expected + "\n");
+  }
+}
+
+// Editors on some systems begin a UTF-8 file with a byte-order mark; it is no
+// command.
+TEST_F(HeadlessFaultsTest, AByteOrderMarkAtTheStartOfAScriptFileIsSkipped) {
+  const fs::path path = dir / "marked.txt";
+  std::ofstream(path) << "\xEF\xBB\xBFkey H\nkey i\n";
+  platform::headless::Options options;
+  options.scriptPath = path.string();
+  ASSERT_TRUE(platform::headless::start(options));
+  platform::clearExitRoutines();
+  int status = -1;
+  try {
+    echoProgram();
+  } catch (const platform::ProgramExit& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(status, -1) << "the script was refused";
+  EXPECT_EQ(platform::cursorColumn(), 2);  // "Hi"
+}
+
 // ---------------------------------------------------------------------------
 // Script paths.
 
@@ -147,6 +208,64 @@ TEST_F(HeadlessFaultsTest, AScriptPathThatIsADirectoryOrMissingIsOneLineAndNoRun
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.errors.find("Is a directory"), std::string::npos) << run.errors;
+}
+
+// A script file must be a regular file of bounded size: a FIFO would block the
+// start for ever, and a device such as /dev/zero never ends. Each is refused at
+// once with one line naming it, as a script that cannot be read is.
+TEST_F(HeadlessFaultsTest, AScriptThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
+  if (!haveProgram()) GTEST_SKIP() << "no kestrel executable";
+  const fs::path fifo = dir / "fifo.txt", large = dir / "large.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::ofstream(large) << "key a\n";
+  }
+  fs::resize_file(large, platform::headless::kMaxScriptBytes + 1);  // sparse: no disk used
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {{fifo, "not a regular file"}, {"/dev/zero", "not a regular file"}, {large, "larger than 64 MiB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    // Before the bound the FIFO waited for a writer and /dev/zero filled the
+    // memory: the time limit ends either.
+    programtest::ProgramRun run = runKestrel("--headless --script " + shellQuoted(c.path.string()), "", 10);
+    EXPECT_TRUE(run.exited) << "still running after 10 s";
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors.rfind("kestrel: cannot read script " + c.path.string() + ": " + c.reason, 0), 0u)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+  }
+}
+
+// Heap bytes in use now.
+size_t heapInUse() {
+#ifdef KESTREL_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A script costs about its own size: a `type` line and a key given a count give
+// their presses from the line itself. (Each press once became a copy of its
+// own, some fifty bytes a character: a 100 MB line took 4.3 GB.)
+TEST_F(HeadlessFaultsTest, AScriptHoldsAboutItsOwnSizeHoweverItsLinesExpandIntoPresses) {
+  constexpr size_t kTyped = 4 << 20;
+  std::string script = "type " + std::string(kTyped, 'a') + "\n";
+  for (int i = 0; i < 1000; ++i) script += "key b 1000\n";
+  const size_t before = heapInUse();
+  platform::headless::loadScriptText(std::move(script));
+  size_t most = 0;
+  int keys = 0;
+  for (int i = 0; i < 200; ++i) {
+    platform::waitingForInput();
+    platform::pump();
+    while (platform::biosKeyWaiting()) keys += (platform::biosReadKey() & 0xFF) == 'a';
+    most = std::max(most, heapInUse());
+  }
+  EXPECT_GT(keys, 50);  // typing has begun
+  EXPECT_LT(most - std::min(most, before), size_t(1) << 20) << "heap grew by " << (most - before) << " bytes";
 }
 
 // ---------------------------------------------------------------------------

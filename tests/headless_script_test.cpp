@@ -130,6 +130,22 @@ TEST_F(ScriptTest, AWaitThatIsNoKeyWaitHoldsTheNextInputUntilTheGameReadsTheMous
   EXPECT_TRUE(platform::biosKeyWaiting());
 }
 
+// The battle marks each of its paced cycles as a wait for the player; a cycle
+// that is already late paces with no pump at all. The mark must end there:
+// left standing, it made the next pump (the trader's greeting pause after the
+// battle) a wait, and the script fed its next input inside the pause.
+TEST_F(ScriptTest, AWaitMarkedForAPacingThatNeedsNoPumpDoesNotMakeALaterPauseAWait) {
+  platform::headless::loadScriptText("key a\n");
+  platform::pump();
+  platform::waitingForInput();
+  platform::pumpUntil(platform::elapsedClocks());  // due already: no pump
+  for (int i = 0; i < 100; ++i) platform::pump();  // a timed pause
+  EXPECT_FALSE(platform::biosKeyWaiting()) << "the key came inside the pause";
+  platform::waitingForInput();
+  platform::pump();
+  EXPECT_TRUE(platform::biosKeyWaiting()) << "the key came at the next wait";
+}
+
 }  // namespace
 
 namespace {

@@ -42,9 +42,11 @@ TEST_F(MarketTest, GoodsPricesAtTheReferenceValues) {
 }
 
 TEST_F(MarketTest, BuyingAtLevelZeroCostsEightMultipliersMoreThanSelling) {
+  // 8 x the multipliers 5, 25, 12, 25, 2, 3, 2, 5 of Tea to Rum.
+  const int16_t eightMultipliers[kGoodsCount] = {40, 200, 96, 200, 16, 24, 16, 40};
   for (int16_t good = 0; good < kGoodsCount; ++good) {
     for (int16_t port = 4; port <= 10; ++port) {
-      EXPECT_EQ(goodsPrice(good, 0, 0, port) - goodsPrice(good, 1, 0, port), 8 * market.priceTable[good].multiplier)
+      EXPECT_EQ(goodsPrice(good, 0, 0, port) - goodsPrice(good, 1, 0, port), eightMultipliers[good])
           << "good " << good << " port " << port;
     }
   }

@@ -149,11 +149,21 @@ class RealWindowTest : public ::testing::Test {
     environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string(),
                    "LSAN_OPTIONS=detect_leaks=0"};
     game = spawn(argv, environment, (dir / "errors").string());
-    ASSERT_TRUE(waitUntil(10, [&] { return (window = findWindow(DefaultRootWindow(x))) != 0; })) << "no window";
+    // The first window found may be one the back end drops again: looked for
+    // until one is shown.
+    ASSERT_TRUE(waitUntil(10, [&] {
+      window = findWindow(DefaultRootWindow(x));
+      return window != 0 && isViewable(window);
+    })) << "no window";
+  }
+
+  bool isViewable(Window w) {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
     XWindowAttributes attributes;
-    ASSERT_TRUE(waitUntil(5, [&] {
-      return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
-    }));
+    bool viewable = XGetWindowAttributes(x, w, &attributes) && attributes.map_state == IsViewable;
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return viewable;
   }
 
   // The game's windows come and go while the tree is walked (the back end
@@ -289,6 +299,124 @@ TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWe
   // Nothing on the terminal but, without a sound card, the one line that says so.
   std::string errors = fileText(dir / "errors");
   EXPECT_TRUE(errors.empty() || errors == "kestrel: no sound card found; playing on without sound\n") << errors;
+}
+
+// ---------------------------------------------------------------------------
+// The display lost under a running game, and a window run ended by a signal:
+// the state dump, the recording and the sound file are left whole.
+
+constexpr const char* kNoSoundLine = "kestrel: no sound card found; playing on without sound";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (line != kNoSoundLine) lines.push_back(line);
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The new voyage's state, as the game has it at the booklet question.
+void expectVoyageAtTheStart(const std::string& dump) {
+  ASSERT_FALSE(dump.empty());
+  EXPECT_EQ(dump.front(), '{') << dump;
+  EXPECT_EQ(dump.substr(dump.size() - 2), "}\n") << dump;
+  for (const char* field : {"\"day\": 1,", "\"men\": 32,", "\"gold\": 5000,", "\"gameStatus\": 2,"})
+    EXPECT_NE(dump.find(field), std::string::npos) << field << " in " << dump;
+}
+
+uint32_t littleEndian32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+  return v;
+}
+
+// A finished header counts exactly the samples the file holds.
+void expectFinishedWav(const fs::path& path) {
+  std::string bytes = fileText(path);
+  ASSERT_GT(bytes.size(), 44u + 48000u) << "less than half a second of sound";
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(littleEndian32(bytes, 4), bytes.size() - 8);
+  EXPECT_EQ(littleEndian32(bytes, 40), bytes.size() - 44);
+}
+
+class LostDisplayTest : public RealWindowTest {
+ protected:
+  fs::path build() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+  std::vector<std::string> filesOptions() {
+    return {"--scale",      std::to_string(kScale),        "--data", build().string(), "--dump-state",
+            (dir / "state.json").string(), "--record", (dir / "game.rec").string(), "--wav",
+            (dir / "sound.wav").string()};
+  }
+
+  // The device menu, the key after it and the logo, to the booklet question.
+  void playToTheBookletQuestion() {
+    focus();
+    xdotool("type --delay 30 1");
+    xdotool("key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("key space");
+    Picture dialog;
+    ASSERT_TRUE(waitUntil(10, [&] { return hasDialog(dialog = grab()); })) << "no dialog over the logo";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // some sound of the logo's tune
+  }
+
+  // The test's own connection goes first: Xlib would end this process too.
+  void killServer() {
+    XCloseDisplay(x);
+    x = nullptr;
+    kill(server, SIGKILL);
+    waitFor(server, 5);
+    server = -1;
+  }
+
+  // What a lost display must leave: one line, status 1, and every file whole.
+  void expectAnOrderlyEnd(const std::string& line) {
+    EXPECT_EQ(waitFor(game, 10), 1);
+    game = -1;
+    EXPECT_EQ(linesOf(fileText(dir / "errors")), std::vector<std::string>{line});
+    expectVoyageAtTheStart(fileText(dir / "state.json"));
+    expectFinishedWav(dir / "sound.wav");
+    // The recording has its end mark: it plays back to the same voyage.
+    std::string playback = "timeout -s KILL 30 " + (build() / "kestrel").string() + " --headless --data " +
+                           build().string() + " --playback " + (dir / "game.rec").string() + " --dump-state " +
+                           (dir / "played.json").string() + " 2>" + (dir / "played.err").string();
+    int status = std::system(playback.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << fileText(dir / "played.err");
+    expectVoyageAtTheStart(fileText(dir / "played.json"));
+  }
+};
+
+TEST_F(LostDisplayTest, AnXServerThatGoesAwayEndsTheGameWithItsFilesWhole) {
+  startGame(filesOptions());
+  playToTheBookletQuestion();
+  killServer();
+  expectAnOrderlyEnd("kestrel: the display " + display + " was lost (its X server went away); the game ends");
+}
+
+TEST_F(LostDisplayTest, AWindowDestroyedByAnotherProgramEndsTheGameWithItsFilesWhole) {
+  startGame(filesOptions());
+  playToTheBookletQuestion();
+  xdotool("windowclose " + std::to_string(window));
+  expectAnOrderlyEnd("kestrel: the display was lost (another program destroyed the game's window); the game ends");
+}
+
+// Without a recording too, the window keeps its state dump: a terminating
+// signal ends the game through its quit, and the dump holds the state it had.
+TEST_F(LostDisplayTest, AWindowRunEndedBySigtermLeavesItsStateDump) {
+  startGame({"--scale", std::to_string(kScale), "--data", build().string(), "--dump-state",
+             (dir / "state.json").string()});
+  playToTheBookletQuestion();
+  kill(game, SIGTERM);
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
+  EXPECT_EQ(linesOf(fileText(dir / "errors")), std::vector<std::string>{});
+  std::string dump = fileText(dir / "state.json");
+  expectVoyageAtTheStart(dump);
+  EXPECT_NE(dump.find("\"quitFlag\": 1,"), std::string::npos) << dump;
 }
 
 }  // namespace
