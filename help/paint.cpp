@@ -19,22 +19,21 @@ constexpr uint8_t kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRig
 constexpr uint8_t kAcross = 205, kDown = 186;
 
 struct Font {
-  bool loaded = false;
   bool fromFile = false;
   uint8_t bytes[kFontBytes] = {};  // as the file holds them: two screen bytes a row
 };
 
 Font font;
 
+// Read once; a file that could not be read is tried again at the next use.
 const Font& helpFont() {
-  if (font.loaded) return font;
-  font.loaded = true;
+  if (font.fromFile) return font;
   if (FILE* file = platform::openDataFile("pak\\fastfont.fnt", "rb")) {
     font.fromFile = std::fread(font.bytes, kFontBytes, 1, file) == 1;
     std::fclose(file);
   }
   if (!font.fromFile) {
-    // The BIOS characters for 0-127, ready-coloured in colour 3.
+    // The BIOS characters for 0-127, ready-coloured in colour 3; no frames.
     std::memset(font.bytes, 0, sizeof font.bytes);
     for (int code = 0; code < 128; ++code) {
       for (int r = 0; r < 8; ++r) {
