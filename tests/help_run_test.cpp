@@ -31,6 +31,12 @@ std::string withInserted(const std::string& script, const std::string& after, co
   return out;
 }
 
+// The state dumped last (a script's own dumps come before it in one array).
+std::string lastDump(const std::string& json) {
+  size_t begin = json.rfind('{');
+  return begin == std::string::npos ? "" : json.substr(begin, json.rfind('}') - begin + 1);
+}
+
 class HelpRunTest : public VoyageRunTest {
  protected:
   // Runs a script given as text, with these options too.
@@ -71,7 +77,7 @@ TEST_P(HelpCourseTest, HelpAndAbsencesAtEveryWaitChangeNothing) {
   fs::remove(dir / "out.json");
   programtest::ProgramRun played = runHeadless("--playback helped.kestrec");
   ASSERT_TRUE(played.exited) << played.errors;
-  EXPECT_EQ(dump(), plainDump) << name;
+  EXPECT_EQ(lastDump(dump()), lastDump(plainDump)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Voyages, HelpCourseTest, ::testing::Values("voyage", "kidnapper", "break", "won", "finalbattle", "shiplost"),
