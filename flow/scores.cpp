@@ -42,20 +42,54 @@ void emptyTable(TopTen* table) {
 }
 
 // The first entry the gold beats (an equal one stays above), or -1.
-int16_t placeFor(int32_t gold) {
+int16_t placeFor(const TopTen& table, int32_t gold) {
   for (int16_t i = 0; i < kTopTenEntries; ++i) {
-    if (scores.topTen.topGold[i] < gold) return i;
+    if (table.topGold[i] < gold) return i;
   }
   return -1;
 }
+int16_t placeFor(int32_t gold) { return placeFor(scores.topTen, gold); }
 
 // Entries slot to 8 move down one; the old tenth is lost.
-void openSlot(int16_t slot) {
-  TopTen& t = scores.topTen;
+void openSlot(TopTen& t, int16_t slot) {
   for (int i = kTopTenEntries - 1; i > slot; --i) {
     t.topGold[i] = t.topGold[i - 1];
     std::memcpy(t.topName[i], t.topName[i - 1], kNameField);
   }
+}
+void openSlot(int16_t slot) { openSlot(scores.topTen, slot); }
+
+// The whole table as the file holds it now; false for no file or a short one.
+bool readTable(TopTen* table) {
+  uint8_t bytes[kScoreFileBytes];
+  bool whole = false;
+  if (FILE* file = platform::openDataFile(kScoreFile, "rb")) {
+    whole = std::fread(bytes, kScoreFileBytes, 1, file) == 1;
+    std::fclose(file);
+  }
+  if (whole) decodeTopTen(bytes, table);
+  return whole;
+}
+
+// Another game may have saved its entry since this one read the table: the
+// entry goes into the table as the file holds it now, by the same rule, with
+// the file locked from that read to the write, so that both entries stay. The
+// merged table is the one shown. Without a whole table on disk the table in
+// memory, which holds the entry already, is written as it is.
+void saveEntry(int16_t slot) {
+  bool locked = platform::lockDataFile(kScoreFile);
+  TopTen onDisk;
+  if (readTable(&onDisk)) {
+    int16_t place = placeFor(onDisk, scores.topTen.topGold[slot]);
+    if (place != -1) {
+      openSlot(onDisk, place);
+      std::memcpy(onDisk.topName[place], scores.topTen.topName[slot], kNameField);
+      onDisk.topGold[place] = scores.topTen.topGold[slot];
+    }
+    scores.topTen = onDisk;
+  }
+  saveScores();
+  if (locked) platform::unlockDataFile();
 }
 
 void enterName(int16_t slot) {
@@ -71,7 +105,7 @@ void enterName(int16_t slot) {
   std::strncpy(name, line, kNameLongest);  // fills the rest of the field with zeros
   name[kNameField - 1] = 0;
   scores.topTen.topGold[slot] = voyage.gold;
-  saveScores();
+  saveEntry(slot);
 }
 
 // A name as it may be shown: at most its 17 characters, and a line break from a
@@ -110,17 +144,7 @@ void decodeTopTen(const uint8_t bytes[kScoreFileBytes], TopTen* table) {
 void loadScores() {
   if (scores.scoresLoaded) return;
   scores.scoresLoaded = 1;
-  uint8_t bytes[kScoreFileBytes];
-  bool whole = false;
-  if (FILE* file = platform::openDataFile(kScoreFile, "rb")) {
-    whole = std::fread(bytes, kScoreFileBytes, 1, file) == 1;
-    std::fclose(file);
-  }
-  if (whole) {
-    decodeTopTen(bytes, &scores.topTen);
-  } else {
-    emptyTable(&scores.topTen);  // no file, or a short one
-  }
+  if (!readTable(&scores.topTen)) emptyTable(&scores.topTen);  // no file, or a short one
 }
 
 void saveScores() {

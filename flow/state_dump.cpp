@@ -3,19 +3,15 @@
 // is complete after any dump, even if the run later ends in a fatal error.
 #include "flow/state_dump.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/reset.h"
 #include "core/state.h"
 #include "platform/fatal.h"
+#include "platform/platform.h"
+#include "platform/safe_file.h"
 #include "port/market.h"
 #include "sound/timer.h"
 
@@ -24,6 +20,7 @@ namespace {
 struct StateDumpState {
   std::string dumpPath;            // empty: no dumps
   std::vector<std::string> dumps;  // every dump so far, as the file holds them
+  bool failed = false;             // a dump could not be written (said once)
 };
 StateDumpState stateDump;
 
@@ -76,64 +73,31 @@ std::string dickerLimitJson() {
   return out + "]";
 }
 
-// Only a regular file, or nothing, may be replaced by the dump: a symbolic
-// link, a FIFO, a device or a directory there stays as it is.
-bool replaceable(const std::string& path, std::string* why) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return true;
-    *why = std::strerror(errno);
-    return false;
-  }
-  if (S_ISREG(info.st_mode)) return true;
-  *why = "not a regular file";
-  return false;
-}
-
 void writeDumps() {
-  std::string why;
-  if (!replaceable(stateDump.dumpPath, &why)) {
-    std::fprintf(stderr, "kestrel: cannot write the state dump %s: %s\n", stateDump.dumpPath.c_str(), why.c_str());
-    return;
-  }
-  // A fresh file of our own beside the dump (never one that was already there,
-  // which could be a link elsewhere), renamed over it once complete.
-  std::string temporary = stateDump.dumpPath + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!file) {
-    std::fprintf(stderr, "cannot write %s: %s\n", temporary.c_str(), std::strerror(errno));
-    if (fd >= 0) {
-      close(fd);
-      std::remove(temporary.c_str());
-    }
-    return;
-  }
+  std::string text;
   if (stateDump.dumps.size() == 1) {
-    std::fprintf(file, "%s\n", stateDump.dumps[0].c_str());
+    text = stateDump.dumps[0] + "\n";
   } else {
-    std::fprintf(file, "[\n");
+    text = "[\n";
     for (size_t i = 0; i < stateDump.dumps.size(); ++i) {
-      std::fprintf(file, "%s%s\n", stateDump.dumps[i].c_str(), i + 1 < stateDump.dumps.size() ? "," : "");
+      text += stateDump.dumps[i] + (i + 1 < stateDump.dumps.size() ? ",\n" : "\n");
     }
-    std::fprintf(file, "]\n");
+    text += "]\n";
   }
-  bool written = std::fflush(file) == 0;
-  // The new file gets the permissions a plain create would give it.
-  mode_t mask = umask(0);
-  umask(mask);
-  written = fchmod(fileno(file), 0666 & ~mask) == 0 && written;
-  written = std::fclose(file) == 0 && written;
-  // Looked at again just before the rename: the path may have changed meanwhile.
-  if (written && !replaceable(stateDump.dumpPath, &why)) {
-    std::fprintf(stderr, "kestrel: cannot write the state dump %s: %s\n", stateDump.dumpPath.c_str(), why.c_str());
-    std::remove(temporary.c_str());
+  // Only a regular file, or nothing, is replaced: a link, a FIFO, a device or
+  // a directory put at the path during the run stays as it is.
+  std::string why;
+  if (platform::writeWholeFile(stateDump.dumpPath, text.data(), text.size(), platform::WriteKind::replace, &why)) {
     return;
   }
-  if (!written || std::rename(temporary.c_str(), stateDump.dumpPath.c_str()) != 0) {
-    std::fprintf(stderr, "cannot write %s\n", stateDump.dumpPath.c_str());
-    std::remove(temporary.c_str());
+  // Reported once; the dumps after it are still tried, and the exit status
+  // says that one was lost.
+  if (!stateDump.failed) {
+    std::fprintf(stderr, "kestrel: cannot write the state dump %s: %s\n", stateDump.dumpPath.c_str(), why.c_str());
+    std::fflush(stderr);
   }
+  stateDump.failed = true;
+  platform::noteOutputLost();
 }
 
 }  // namespace
@@ -178,13 +142,14 @@ void dumpState() {
 
 bool enableStateDump(const char* path) {
   std::string why;
-  if (!path || !*path || !replaceable(path, &why)) {
-    std::fprintf(stderr, "kestrel: --dump-state %s: %s; only a regular file or a new one is written\n",
+  if (!path || !*path || !platform::mayReplace(path, &why)) {
+    std::fprintf(stderr, "kestrel: --dump-state %s: %s; only a new file or a writable regular one is written\n",
                  path ? path : "", path && *path ? why.c_str() : "no path");
     return false;
   }
   stateDump.dumpPath = path;
   stateDump.dumps.clear();
+  stateDump.failed = false;
   platform::atProgramExit(dumpState);
   return true;
 }

@@ -5,9 +5,11 @@
 
 // Makes dumpState and the program's end write the state to path: one JSON
 // object, or an array of them, in order, once there are several. The file is
-// replaced whole each time, and only when path is a regular file or nothing:
-// false, after one line on the standard error stream, for anything else (a
-// symbolic link, a FIFO, a device, a directory).
+// replaced whole each time, and only when path is a regular file that may be
+// written, or nothing: false, after one line on the standard error stream, for
+// anything else (a symbolic link, a FIFO, a device, a directory, a read-only
+// file). A dump that cannot be written later is said in one line and makes
+// the exit status 1.
 bool enableStateDump(const char* path);
 
 // The state now as one JSON object (every voyage field by name, the flags, the

@@ -20,6 +20,7 @@
 #include "platform/pause.h"
 #include "platform/platform.h"
 #include "platform/script_source.h"
+#include "platform/safe_file.h"
 #include "platform/speaker_render.h"
 #include "platform/wav_writer.h"
 
@@ -318,7 +319,7 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
     // A file name ends at a NUL: one inside would name another file.
     std::string path(rest);
     if (path.find('\0') != std::string::npos || !writeScreenshot(path.c_str()))
-      scriptError(lineNumber, "cannot write " + shownInMessage(rest));
+      scriptError(lineNumber, "cannot write " + shownInMessage(rest) + ": " + std::strerror(errno));
     return true;
   }
   if (command == "quit") {
@@ -418,8 +419,8 @@ bool closeSound() {
   sound.enabled = false;
   if (!wavWriterClose(sound.wav) || sound.failed) {
     sound.failed = true;
-    std::fprintf(stderr, "kestrel: writing %s failed (%s); it holds the sound up to there\n", sound.path.c_str(),
-                 std::strerror(sound.wav.error));
+    std::fprintf(stderr, "kestrel: writing %s failed (%s); %s\n", sound.path.c_str(), std::strerror(sound.wav.error),
+                 sound.wav.kept ? "it holds the sound up to there" : "no sound file is left");
     return false;
   }
   return true;
@@ -480,6 +481,7 @@ void startMachine(const Options& options) {
 }  // namespace
 
 bool start(const Options& options) {
+  ignoreFileSizeSignal();
   std::string text;
   if (!options.scriptPath.empty()) {
     std::string error;
@@ -493,7 +495,7 @@ bool start(const Options& options) {
     speakerRendererReset(sound.renderer, kSampleRate);
     sound.enabled = wavWriterOpen(sound.wav, options.wavPath.c_str(), kSampleRate);
     if (!sound.enabled) {
-      std::fprintf(stderr, "kestrel: cannot write %s: %s\n", options.wavPath.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "kestrel: cannot write %s: %s\n", options.wavPath.c_str(), sound.wav.file.reason.c_str());
       return false;
     }
   }
@@ -502,6 +504,7 @@ bool start(const Options& options) {
 }
 
 void startForTests() {
+  ignoreFileSizeSignal();
   clearExitRoutines();
   Options options;
   options.recordSpeakerEvents = true;

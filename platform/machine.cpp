@@ -100,6 +100,7 @@ bool keyWaitPumping = false;  // the pump running now does
 int pumpDepth = 0;  // pumps running now (a pump's own reads of input run none)
 uint64_t keysTaken = 0;  // keys read from the BIOS buffer so far
 bool exiting = false;
+bool outputLost = false;
 pid_t exitThrowsInProcess = 0;  // the test process, where an exit is a ProgramExit
 
 }  // namespace
@@ -212,6 +213,7 @@ void resetMachine() {
   keyWaitNow = keyWaitPumping = false;
   pumpDepth = 0;
   exiting = false;
+  outputLost = false;
   resetInput();
   resetPause();
   biosTickBase = currentBackend.now();
@@ -448,7 +450,8 @@ int endProgram(int status) {
   if (!exiting) {
     exiting = true;
     runExitRoutines();
-    if (!currentBackend.shutdown() && status == 0) status = 1;
+    bool whole = currentBackend.shutdown();
+    if ((!whole || outputLost) && status == 0) status = 1;
   }
   std::fflush(stdout);
   if (exitThrowsInProcess != 0 && getpid() == exitThrowsInProcess) throw ProgramExit(status);
@@ -465,6 +468,8 @@ void exitProgramAtOnce(int status) {
   std::fflush(nullptr);
   _exit(status);
 }
+
+void noteOutputLost() { outputLost = true; }
 
 void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
 

@@ -102,6 +102,9 @@ void setBreakHandler(void (*handler)());
 bool quitRequested();
 // Ends the program now: runs the exit routines, then exits with this status.
 [[noreturn]] void exitProgram(int status);
+// A file the program writes could not be written whole (and that was said):
+// the program then ends with status 1 where it would have ended with 0.
+void noteOutputLost();
 
 // ---------------------------------------------------------------------------
 // Time. The programmable interval timer runs at 1,193,182 Hz. Channel 0 drives
@@ -183,15 +186,26 @@ bool mousePlace(int16_t* x, int16_t* y);
 // ---------------------------------------------------------------------------
 // Data files. Names are given as the game has them ("pak\LOGO.pak"): backslashes
 // are path separators below the data directory and letter case is found whatever
-// it is on disk. Returns nullptr with errno set when the file cannot be opened.
+// it is on disk. Opens for reading only ("rb") and never blocks: nullptr with
+// errno set when the file cannot be opened (missing, no permission). What is
+// there but is no regular file of a size a data file can have (a directory, a
+// FIFO, a device, a file far too large) opens, and every read of it fails
+// with EISDIR, EINVAL or EFBIG: it is a damaged file.
 FILE* openDataFile(const char* dosName, const char* mode);
 // Host path for a name, for writing new files (the directory must exist).
 void dataFilePath(const char* dosName, char* out, int capacity);
 // Replaces a data file whole: the bytes go to a new file beside it, reach the
 // disk, and only then take the old file's name, so a failure at any step (or a
 // crash, a kill, a full disk) leaves the old file as it was. False when the
-// file could not be replaced.
+// file could not be replaced, also when it is a link, not a regular file, or
+// read-only: such a file is never written.
 bool replaceDataFile(const char* dosName, const void* data, size_t size);
+// Holds other games off a data file from reading it again to replacing it: an
+// advisory lock on "<file>.lock" beside it, removed when let go. Waits a few
+// seconds at most for another game; false (and no lock) when it cannot be
+// had, which the caller may go on without.
+bool lockDataFile(const char* dosName);
+void unlockDataFile();
 void setDataDirectory(const char* directory);
 
 }  // namespace platform

@@ -1,29 +1,36 @@
-// The screen as presented, written as a 320x200 PNG.
+// PNG files made with libpng, in memory: the file is written by png_file.cpp.
 #include <png.h>
 
-#include <cstdio>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/png_write.h"
 
 namespace platform {
 
-bool writeRgbPng(const char* path, int width, int height, const uint32_t* rgb) {
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
+namespace {
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void noFlush(png_structp) {}
+
+}  // namespace
+
+bool encodeRgbPng(int width, int height, const uint32_t* rgb, std::vector<uint8_t>* out) {
+  out->clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(size_t(width) * 3);
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, appendBytes, noFlush);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(size_t(width) * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       uint32_t c = rgb[size_t(y) * width + x];
@@ -35,13 +42,7 @@ bool writeRgbPng(const char* path, int width, int height, const uint32_t* rgb) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
-bool writeScreenshot(const char* path) {
-  std::vector<uint32_t> rgb(320 * 200);
-  renderRgb(rgb.data());
-  return writeRgbPng(path, 320, 200, rgb.data());
+  return true;
 }
 
 }  // namespace platform

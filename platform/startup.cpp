@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/recording.h"
 #include "platform/wav_capture.h"
+#include "platform/safe_file.h"
 #ifdef KESTREL_HAVE_SDL
 #include "platform/sdl_backend.h"
 #endif
@@ -83,6 +84,8 @@ int startChosenBackend(const StartOptions& options) {
 }  // namespace
 
 int startBackend(const StartOptions& options) {
+  // Before anything is written (the sound file's header, the recording's).
+  ignoreFileSizeSignal();
   bool playback = !options.playbackPath.empty();
   if (playback && !options.recordPath.empty()) {
     std::fprintf(stderr, "kestrel: --record and --playback cannot go together\n");

@@ -5,13 +5,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 
 #include "platform/platform.h"
+#include "platform/png_write.h"
+#include "platform/safe_file.h"
 
 namespace platform {
 
 namespace {
+
+constexpr uint64_t kLargestSettingsFile = 64 * 1024;
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -29,7 +33,11 @@ std::string picturesFromUserDirs() {
   std::string home = environment("HOME");
   if (config.empty() && !home.empty()) config = home + "/.config";
   if (config.empty()) return "";
-  std::ifstream in(config + "/user-dirs.dirs");
+  // Read without blocking, and only a regular file: a FIFO there must not
+  // hold the game still at F12.
+  std::string text;
+  if (!readRegularFile(config + "/user-dirs.dirs", kLargestSettingsFile, &text)) return "";
+  std::istringstream in(text);
   std::string line;
   const std::string key = "XDG_PICTURES_DIR=\"";
   while (std::getline(in, line)) {
@@ -79,12 +87,12 @@ std::string saveScreenshot() {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  // Several in one second get a number each; an existing picture is never replaced.
+  // Several in one second get a number each. Each is made as a new file: an
+  // existing picture, or a link put at the name, is never written.
   for (int n = 1; n < 1000; ++n) {
     std::string path = directory + "/kestrel-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) continue;
-    return writeScreenshot(path.c_str()) ? path : "";
+    if (writeNewScreenshot(path)) return path;
+    if (errno != EEXIST) return "";
   }
   return "";
 }

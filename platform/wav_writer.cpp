@@ -1,7 +1,5 @@
 #include "platform/wav_writer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -22,6 +20,8 @@ void put16(uint8_t* p, uint16_t v) {
   p[1] = uint8_t(v >> 8);
 }
 
+// The header for the samples counted so far, written over the file's first
+// bytes.
 bool writeHeader(WavWriter& wav) {
   uint8_t h[kHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   uint32_t dataBytes = wav.samples * 2;
@@ -38,33 +38,38 @@ bool writeHeader(WavWriter& wav) {
   h[38] = 't';
   h[39] = 'a';
   put32(h + 40, dataBytes);
-  if (std::fseek(wav.file, 0, SEEK_SET) != 0) return false;
-  bool ok = std::fwrite(h, 1, sizeof h, wav.file) == sizeof h;
-  return std::fseek(wav.file, 0, SEEK_END) == 0 && ok;
+  return wav.file.held + wav.file.pending.size() == 0 ? writeMore(wav.file, h, sizeof h)
+                                                        : writeAt(wav.file, 0, h, sizeof h);
 }
 
 void noteError(WavWriter& wav) {
-  if (wav.error == 0) wav.error = errno != 0 ? errno : EIO;
+  if (wav.error == 0) wav.error = wav.file.error != 0 ? wav.file.error : EIO;
 }
 
 }  // namespace
 
 bool wavWriterOpen(WavWriter& wav, const char* path, int sampleRate) {
-  wav.file = std::fopen(path, "wb");
+  wav.open = false;
+  wav.kept = false;
   wav.samples = 0;
   wav.sampleRate = sampleRate;
   wav.error = 0;
-  if (!wav.file) return false;
+  if (!beginWrite(wav.file, path)) {
+    errno = wav.file.error;
+    return false;
+  }
+  wav.open = true;
   if (!writeHeader(wav)) {
-    std::fclose(wav.file);
-    wav.file = nullptr;
+    abandonWrite(wav.file);
+    wav.open = false;
+    errno = wav.file.error;
     return false;
   }
   return true;
 }
 
 bool wavWriterAppend(WavWriter& wav, const float* samples, size_t count) {
-  if (!wav.file || wav.error != 0) return false;
+  if (!wav.open || wav.error != 0) return false;
   uint8_t bytes[2048];
   size_t done = 0;
   count = std::min<size_t>(count, kMaxSamples - wav.samples);
@@ -75,36 +80,39 @@ bool wavWriterAppend(WavWriter& wav, const float* samples, size_t count) {
       if (std::isnan(s)) s = 0;
       put16(bytes + 2 * i, uint16_t(int16_t(std::lround(s * 32767.0f))));
     }
-    errno = 0;
-    size_t written = std::fwrite(bytes, 2, n, wav.file);
-    wav.samples += uint32_t(written);
-    if (written != n) {
+    if (!writeMore(wav.file, bytes, 2 * n)) {
       noteError(wav);
       return false;
     }
+    wav.samples += uint32_t(n);
     done += n;
   }
   return true;
 }
 
 bool wavWriterClose(WavWriter& wav) {
-  if (!wav.file) return wav.error == 0;
-  errno = 0;
-  if (std::fflush(wav.file) != 0) noteError(wav);
-  // Buffered samples may not have reached the disk: the header counts only the
-  // whole samples the file holds.
-  struct stat info;
-  if (fstat(fileno(wav.file), &info) == 0 && S_ISREG(info.st_mode)) {
-    uint64_t held = info.st_size > off_t(kHeaderBytes) ? uint64_t(info.st_size) - kHeaderBytes : 0;
-    wav.samples = uint32_t(std::min<uint64_t>(wav.samples, held / 2));
+  if (!wav.open) return wav.error == 0;
+  wav.open = false;
+  SafeFile& file = wav.file;
+  // Everything given to the file first: what it then holds is what it keeps.
+  if (!flushWrite(file)) noteError(wav);
+  if (file.held < kHeaderBytes) {
+    abandonWrite(file);
+    return false;
   }
-  // A header written after a failure must not be lost in the stream's buffer
-  // with the samples that never made it.
-  std::clearerr(wav.file);
-  errno = 0;
-  if (!writeHeader(wav) || std::fflush(wav.file) != 0) noteError(wav);
-  if (std::fclose(wav.file) != 0) noteError(wav);
-  wav.file = nullptr;
+  // After a failure the header counts only the whole samples the file holds,
+  // and goes over the file's start, where it has room; the file then still
+  // takes its name.
+  wav.samples = uint32_t(std::min<uint64_t>(wav.samples, (file.held - kHeaderBytes) / 2));
+  file.error = 0;
+  file.reason.clear();
+  file.pending.clear();
+  if (!writeHeader(wav) || !commitWrite(file)) {
+    if (wav.error == 0) wav.error = file.error != 0 ? file.error : EIO;
+    abandonWrite(file);
+    return false;
+  }
+  wav.kept = true;
   return wav.error == 0;
 }
 

@@ -1,8 +1,7 @@
-// Screenshots in the browser build, which has no libpng: the same PNG files,
+// PNG files in the browser build, which has no libpng: the same PNG files,
 // their pixels kept in stored (uncompressed) deflate blocks. A 320x200 picture
 // is about 190 KB; only headless scripts in the page write any.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,7 +65,7 @@ std::string storedZlib(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-bool writeRgbPng(const char* path, int width, int height, const uint32_t* rgb) {
+bool encodeRgbPng(int width, int height, const uint32_t* rgb, std::vector<uint8_t>* png) {
   std::vector<uint8_t> raw;
   raw.reserve(size_t(height) * (1 + size_t(width) * 3));
   for (int y = 0; y < height; ++y) {
@@ -86,16 +85,8 @@ bool writeRgbPng(const char* path, int width, int height, const uint32_t* rgb) {
   putChunk(file, "IHDR", header);
   putChunk(file, "IDAT", storedZlib(raw));
   putChunk(file, "IEND", "");
-  FILE* out = std::fopen(path, "wb");
-  if (!out) return false;
-  bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written;
-}
-
-bool writeScreenshot(const char* path) {
-  std::vector<uint32_t> rgb(320 * 200);
-  renderRgb(rgb.data());
-  return writeRgbPng(path, 320, 200, rgb.data());
+  png->assign(file.begin(), file.end());
+  return true;
 }
 
 }  // namespace platform

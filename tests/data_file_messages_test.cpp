@@ -124,8 +124,11 @@ TEST_F(DataFileMessagesTest, EveryRefusedDataFileIsNamedWithItsReasonBeforeTheGa
        "unable to open file: pak\\LOGO.pak\n"},
       {"a picture cut short", "LOGO.pak", truncateTo(40), damaged,
        " is damaged: its header counts [0-9]+ bytes, the file has 40", "", "error reading file: pak\\LOGO.pak\n:"},
-      {"a picture of 50 MB", "LOGO.pak", truncateTo(50'000'000), damaged,
-       " is damaged: it has 50000000 bytes, more than the 16005 a picture may have", "",
+      {"a picture of 100 KB", "LOGO.pak", truncateTo(100'000), damaged,
+       " is damaged: it has 100000 bytes, more than the 16005 a picture may have", "",
+       "error reading file: pak\\LOGO.pak\n:"},
+      // Larger than any data file may be: refused before it is read at all.
+      {"a picture of 50 MB", "LOGO.pak", truncateTo(50'000'000), read, ": File too large", "",
        "error reading file: pak\\LOGO.pak\n:"},
       {"a directory for a picture", "LOGO.pak",
        [](const fs::path& p) {

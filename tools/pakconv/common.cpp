@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/safe_file.h"
+
 void makeDirectories(const std::string& path) {
   for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);
@@ -95,15 +97,11 @@ void writeOutput(const std::string& outDir, const std::string& relativePath, con
   std::string path = outDir + "/" + relativePath;
   size_t slash = path.rfind('/');
   makeDirectories(path.substr(0, slash));
-  // Written beside and renamed, so a failed run never leaves a half file behind.
-  std::string temporary = path + ".part";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) fail("cannot write " + path);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    fail("cannot write " + path);
+  // The game's own writer: beside and renamed, so a failed run never leaves a
+  // half file behind, and never through a link.
+  std::string reason;
+  if (!platform::writeWholeFile(path, bytes.data(), bytes.size(), platform::WriteKind::replace, &reason)) {
+    fail("cannot write " + path + ": " + reason);
   }
 }
 
