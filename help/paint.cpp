@@ -1,15 +1,16 @@
-// The help's drawing: the game's fast font read once from its file (the video
-// BIOS's characters when it cannot be), drawn recoloured into a screen copy.
+// The help's drawing: the game's fast font, drawn recoloured into a copy of
+// the screen.
 #include "help/paint.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/fastfont.h"
 #include "platform/bios_font.h"
 
 namespace {
 
-constexpr int kFontBytes = 4096;
+constexpr int kFontBytes = kFastFontBytes;
 constexpr int kGlyphBytes = 16;
 constexpr int kRows = 25, kColumns = 40;
 constexpr int kTextColumn = 2;
@@ -18,35 +19,29 @@ constexpr int kTextColumn = 2;
 constexpr uint8_t kTopLeft = 201, kTopRight = 187, kBottomLeft = 200, kBottomRight = 188;
 constexpr uint8_t kAcross = 205, kDown = 186;
 
-struct Font {
-  bool fromFile = false;
-  uint8_t bytes[kFontBytes] = {};  // as the file holds them: two screen bytes a row
-};
-
-Font font;
-
-// Read once; a file that could not be read is tried again at the next use.
-const Font& helpFont() {
-  if (font.fromFile) return font;
-  if (FILE* file = platform::openDataFile("pak\\fastfont.fnt", "rb")) {
-    font.fromFile = std::fread(font.bytes, kFontBytes, 1, file) == 1;
-    std::fclose(file);
-  }
-  if (!font.fromFile) {
-    // The BIOS characters for 0-127, ready-coloured in colour 3; no frames.
-    std::memset(font.bytes, 0, sizeof font.bytes);
+// The game's fast font once the game has read it (help reads no file of its
+// own: what it reads would be the game's); before that, when no text of the
+// game's is on the screen yet, the video BIOS's characters, ready-coloured in
+// colour 3 (they have no frames).
+struct BiosGlyphs {
+  uint8_t bytes[kFontBytes] = {};
+  BiosGlyphs() {
     for (int code = 0; code < 128; ++code) {
       for (int r = 0; r < 8; ++r) {
         uint16_t word = 0;
         for (int bit = 0; bit < 8; ++bit) {
           if (platform::biosFont[code][r] & (0x80 >> bit)) word |= uint16_t(3u << (14 - 2 * bit));
         }
-        font.bytes[code * kGlyphBytes + 2 * r] = uint8_t(word >> 8);
-        font.bytes[code * kGlyphBytes + 2 * r + 1] = uint8_t(word);
+        bytes[code * kGlyphBytes + 2 * r] = uint8_t(word >> 8);
+        bytes[code * kGlyphBytes + 2 * r + 1] = uint8_t(word);
       }
     }
   }
-  return font;
+};
+
+const uint8_t* fontBytes() {
+  static const BiosGlyphs bios;
+  return fastfont.fastFontLoaded ? fastfont.fastFont : bios.bytes;
 }
 
 int offsetOf(int line, int byteColumn) { return (line & 1) * 8192 + (line >> 1) * 80 + byteColumn; }
@@ -65,7 +60,7 @@ const char kAwayLine[] = "Paused \xC4 click or press a key to go on";
 
 void drawHelpGlyph(ScreenCopy& copy, uint8_t code, int row, int column, uint8_t ink, uint8_t paper) {
   if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
-  const uint8_t* glyph = helpFont().bytes + code * kGlyphBytes;
+  const uint8_t* glyph = fontBytes() + code * kGlyphBytes;
   for (int r = 0; r < 8; ++r) {
     uint16_t stored = uint16_t(glyph[2 * r] << 8 | glyph[2 * r + 1]);
     uint16_t drawn = 0;
@@ -141,14 +136,14 @@ void drawAwayLine(ScreenCopy& copy) {
 }
 
 bool wordsOnScreen(const char* words) {
-  const Font& f = helpFont();
-  if (!f.fromFile) return false;  // the game draws with its own font only
+  // Until the game has read its font, none of its text is on the screen.
+  if (!fastfont.fastFontLoaded) return false;
   int length = int(std::strlen(words));
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column + length <= kColumns; ++column) {
       bool all = true;
       for (int i = 0; i < length && all; ++i) {
-        const uint8_t* glyph = f.bytes + uint8_t(words[i]) * kGlyphBytes;
+        const uint8_t* glyph = fastfont.fastFont + uint8_t(words[i]) * kGlyphBytes;
         for (int r = 0; r < 8 && all; ++r) {
           int offset = offsetOf(8 * row + r, 2 * (column + i));
           all = platform::screen[offset] == glyph[2 * r] && platform::screen[offset + 1] == glyph[2 * r + 1];

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "assets_fixture.h"
+#include "core/reset.h"
+#include "platform/bios_font.h"
 #include "battle/guns.h"
 #include "battle/state.h"
 #include "core/state.h"
@@ -198,6 +200,10 @@ TEST(HelpDrill, TheNextClickFollowsTheDrill) {
 
 class HelpGameTest : public AssetsTest {
  protected:
+  void SetUp() override {
+    AssetsTest::SetUp();
+    drawFastGlyph(' ', 24, 39);  // the game has read its font, as it has from its first menu on
+  }
   // The text of a row of a copy, read back against the fast font (any colours).
   std::string rowText(const uint8_t* copy, int row, int column, int length) {
     std::vector<uint8_t> font = assets_test::readBytes(assets_test::pakFile("fastfont.fnt"));
@@ -297,6 +303,32 @@ TEST_F(HelpGameTest, APageIsDrawnOnTheCopyInTheGamesFontAndTheScreenIsLeftAlone)
   std::memcpy(copy, platform::screen, sizeof copy);
   EXPECT_EQ(paintPause(PauseKind::away, 0, copy), 1);
   EXPECT_EQ(rowText(copy, 12, 1, 38), std::string("Paused \xC4 click or press a key to go on"));
+}
+
+// Help opens no file: one it read would be the game's, and a recording would
+// hold it. Before the game has read its font, the BIOS's characters stand in.
+TEST(HelpFont, BeforeTheGameReadsItsFontHelpDrawsWithTheBiosCharacters) {
+  platform::headless::startForTests();
+  resetForTests();
+  platform::setDataDirectory("/nonexistent");
+  ASSERT_FALSE(fastfont.fastFontLoaded);
+  platform::setVideoMode(4);
+  uint8_t copy[platform::kScreenBytes] = {};
+  EXPECT_GT(paintPause(PauseKind::help, 0, copy), 1);
+  EXPECT_FALSE(fastfont.fastFontLoaded);
+  // "T" of the title in colour 2, as the BIOS draws it.
+  for (int r = 0; r < 8; ++r) {
+    int line = 8 + r;
+    uint16_t cell = uint16_t(copy[(line & 1) * 8192 + (line >> 1) * 80 + 4] << 8 |
+                             copy[(line & 1) * 8192 + (line >> 1) * 80 + 5]);
+    uint16_t expected = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if (platform::biosFont[int('T')][r] & (0x80 >> bit)) expected |= uint16_t(kTitleColour << (14 - 2 * bit));
+    }
+    EXPECT_EQ(cell, expected) << "row " << r;
+  }
+  EXPECT_FALSE(viewOfGame().endOfVoyageWords);
+  resetForTests();
 }
 
 TEST_F(HelpGameTest, TheDrillsNextPlaceIsFramedOnTheDeck) {
