@@ -110,11 +110,16 @@ void mouseInUse(bool inUse) {
 
 // The paused loop: the window's events (keys and clicks go to the pause), the
 // pause's picture, and a sleep of at most a frame until the next event.
+// A display lost meanwhile ends the game from here as from any pump.
 void pausedEvents() {
+  endIfDisplayLost();
   uint64_t now = realtimeNow();
   handleWaitingEvents(now);
+  endIfDisplayLost();
   videoPresentIfDue(now);
+  endIfDisplayLost();
   if (gamePaused()) waitForEventOrTime(now + kPitHz / 60);
+  endIfDisplayLost();
 }
 
 // The sound stops with the game; the time the game stood still is no time
