@@ -77,6 +77,7 @@ TEST_F(PauseTest, HelpTakesEveryInputAndTheGameGetsNone) {
 TEST_F(PauseTest, HelpTurnsItsPagesWithTheKeysItNamesAndShowsThemOnACopy) {
   uint8_t before[platform::kScreenBytes];
   std::memcpy(before, platform::screen, sizeof before);
+  platform::writeCrtRegister(2, 43);  // caught in a hit's shake: the game's picture 16 pixels over
   platform::requestHelp();
   ASSERT_NE(platform::pauseOverlay(), nullptr);
   EXPECT_EQ(platform::pausePageCount(), 3);
@@ -95,7 +96,7 @@ TEST_F(PauseTest, HelpTurnsItsPagesWithTheKeysItNamesAndShowsThemOnACopy) {
   // The screen shown is the copy; the game's own is as it was.
   uint32_t rgb[320 * 200];
   platform::renderRgb(rgb);
-  EXPECT_NE(rgb[0], platform::pixelColour(0));  // 0x42: the copy's first pixel has value 1
+  EXPECT_NE(rgb[0], platform::pixelColour(0));  // 0x42: the copy's first pixel has value 1, unshifted
   EXPECT_EQ(std::memcmp(before, platform::screen, sizeof before), 0);
   platform::pauseKey(0x3B);  // F1 closes as Esc does
   EXPECT_FALSE(platform::gamePaused());
