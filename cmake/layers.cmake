@@ -76,8 +76,8 @@ function(kestrel_add_rooms root host)
   # The host's file system and the machine.
   kestrel_room(host/files SOURCES safe_file.cpp user_files.cpp png_file.cpp ${png} LIBRARIES ${png_library})
   kestrel_room(machine BUILT_ON host/files
-    HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h data_overlay.h
-    PRIVATE_HEADERS internal.h bios_font.h)
+    HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h data_overlay.h bios_font.h
+    PRIVATE_HEADERS internal.h pause_machine.h)
   kestrel_room(audio USES machine_host host/files)
 
   # The game, lowest first: each room names every room its files include.
@@ -90,8 +90,17 @@ function(kestrel_add_rooms root host)
   kestrel_room(port USES core machine clock graphics input sound dialog)
   kestrel_room(battle USES core machine clock graphics input sound dialog
     PRIVATE_HEADERS state.h guns.h enemy.h tick.h sound_cues.h)
+  # The help (F1): its pages are docs/help/*.txt compiled in as text. It draws
+  # with the BIOS's characters before the game has read its font (a host
+  # header), and it names the drill's step, so it alone reads the battle's own
+  # state.
+  kestrel_room(help USES core machine clock graphics input sound dialog port battle BUILT_ON machine_host)
+  include(${root}/cmake/help_texts.cmake)
+  kestrel_help_texts(${root} helpTexts)
+  target_sources(kestrel_help PRIVATE ${helpTexts})
+  target_include_directories(kestrel_help PRIVATE ${CMAKE_BINARY_DIR}/rooms/battle/own)
   kestrel_room(world USES core machine graphics input sound dialog port battle)
-  kestrel_room(app USES core machine clock graphics input dialog port world BUILT_ON host/files
+  kestrel_room(app USES core machine clock graphics input dialog port world help BUILT_ON host/files
     SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
 
   # The hosts that drive the machine.

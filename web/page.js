@@ -34,6 +34,7 @@
     output: [],
     filesSaved: 0,
     soundRunning: false,
+    paused: false,     // the game stands still for help or the player away
     samplesQueued: 0,  // rendered by the game
     samplesPlayed: 0,  // played by the audio worklet
     volume: 1,         // the gain of the sound
@@ -115,7 +116,7 @@
   }
 
   // ---- Input for the pump: records of four numbers (see host/web/browser.cpp).
-  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, mousePlace: 7 };
+  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, away: 6, mousePlace: 7 };
   const queue = [];
   let wakeGame = null;
   function post(kind, a = 0, b = 0, c = 0) {
@@ -202,7 +203,19 @@
   canvas.addEventListener('mousedown', (event) => {
     startSound();
     canvas.focus();
-    if (event.button !== 0 || !mouseWanted || touch) return;
+    if (event.button !== 0 || touch) return;
+    if (gamePaused) {
+      // The click that ends a pause goes to it (the game never sees it),
+      // and captures the mouse again for a game that uses it.
+      buttonHeld = true;
+      post(kinds.mouseButton, 1);
+      if (mouseWanted && !locked()) {
+        const request = canvas.requestPointerLock();
+        if (request && request.catch) request.catch(() => {});
+      }
+      return;
+    }
+    if (!mouseWanted) return;
     if (!locked()) {
       // The click that captures the mouse is no press in the game.
       const request = canvas.requestPointerLock();
@@ -230,7 +243,25 @@
   window.addEventListener('blur', () => {
     if (locked()) document.exitPointerLock();
     lostFocus();
+    post(kinds.away, 1);
   });
+  // A hidden tab pauses the game, as leaving the window does.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) post(kinds.away, 1);
+  });
+
+  // ---- The game paused (help, or the player away): its sound stops, and
+  // what was buffered is dropped, so nothing old plays when it goes on.
+  let gamePaused = false;
+  function paused(on) {
+    gamePaused = on;
+    page.paused = on;
+    batch = [];
+    if (!audio) return;
+    audio.node.port.postMessage('clear');
+    if (on) audio.context.suspend();
+    else if (soundWanted) audio.context.resume();
+  }
 
   // ---- Touch: on a touch screen (or with ?touch) the picture is pointed at
   // directly, as the game's direct pointer has it: a tap moves the arrow there
@@ -497,13 +528,15 @@
   }
 
   const args = ['--data', '/data'];
+  // ?nopause: leaving the page does not pause the game.
+  if (params.has('nopause')) args.push('--no-pause-on-focus-loss');
   if (headless) args.push('--headless', '--script', '/script.txt', '--dump-state', '/dump.json');
   if (touch) args.push('--direct-pointer');
 
   window.Module = {
     canvas,
     arguments: args,
-    kestrel: { present, takeInput, wait, audioRate, pushAudio, mouseInUse, saveFiles },
+    kestrel: { present, takeInput, wait, audioRate, pushAudio, mouseInUse, saveFiles, paused },
     print: (line) => {
       page.output.push(line);
       console.log(line);
