@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/paths.h"
 
 namespace e2etest {
 namespace {
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Voyages, RecordedVoyageTest, ::testing::ValuesIn(kRecor
 
 // A script added to tests/e2e without a row above would go unreplayed.
 TEST(RecordedVoyageTableTest, HoldsEveryScriptOfTheWholeVoyages) {
-  fs::path scripts = fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e";
+  fs::path scripts = testpaths::sourceDirectory() / "tests" / "e2e";
   for (const fs::directory_entry& entry : fs::directory_iterator(scripts)) {
     if (entry.path().extension() != ".txt") continue;
     std::string name = entry.path().stem().string();
