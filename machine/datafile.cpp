@@ -18,10 +18,10 @@
 
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "machine/data_overlay.h"
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
-#include "machine/data_overlay.h"
 
 namespace platform {
 

@@ -9,8 +9,6 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
-#include "machine/bios_font.h"
-#include "machine/input_stream.h"
 #include "machine/pause_machine.h"
 
 namespace platform {
@@ -202,7 +200,6 @@ bool waitAnyKey() {
   return true;
 }
 
-void flushKeys() { keyboard.head = keyboard.count = 0; }
 
 void storeKey(uint8_t scanCode, uint8_t character) {
   if (keyboard.count == kKeyBufferSize) return;  // full: the BIOS beeps and drops it

@@ -18,11 +18,11 @@
 #include <thread>
 
 #include "host/files/safe_file.h"
+#include "host/recording/recording_format.h"
+#include "machine/data_overlay.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/realtime.h"
-#include "machine/data_overlay.h"
-#include "host/recording/recording_format.h"
 
 namespace platform::recording {
 

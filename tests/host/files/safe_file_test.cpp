@@ -23,8 +23,8 @@
 #include "tests/support/file_helpers.h"
 #include "host/headless/headless.h"
 #include "machine/host.h"
-#include "machine/screenshot.h"
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
 
