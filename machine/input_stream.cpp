@@ -105,8 +105,12 @@ void takeInput(uint64_t now) {
     quitSignalled = 0;
     postKind(InputEvent::quit);
   }
-  // Taken in order; an observer or a device never posts while this runs.
-  std::vector<InputEvent> taken;
+  if (queue.empty()) return;  // most pumps: nothing came
+  // Taken in order; an observer or a device never posts while this runs. The
+  // two buffers trade places and keep their room, so a pump allocates nothing.
+  // (Cleared first too: an exit thrown from an observer leaves the rest behind.)
+  static std::vector<InputEvent> taken;
+  taken.clear();
   taken.swap(queue);
   for (InputEvent& event : taken) {
     event.wait = pumpsRun;
@@ -114,7 +118,11 @@ void takeInput(uint64_t now) {
     apply(event);
     if (observer) observer(event);
   }
+  taken.clear();
 }
+
+bool inputQuiet() { return queue.empty() && !breakSignalled && !quitSignalled; }
+void countQuietPumps(uint64_t count) { pumpsRun += count; }
 
 void resetInput() {
   queue.clear();

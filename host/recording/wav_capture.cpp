@@ -86,6 +86,7 @@ bool startWavCapture(const std::string& path) {
   front.pumpEvents = capturePump;
   front.speaker = captureSpeaker;
   front.shutdown = captureShutdown;
+  front.skipQuietPumps = nullptr;  // every pump renders its stretch of sound
   setBackend(front);
   return true;
 }
