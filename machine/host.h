@@ -40,12 +40,6 @@ struct Backend {
   // A data file was replaced whole (the score table): a back end whose files
   // live in storage of its own saves them now. May be null.
   void (*fileWritten)();
-  // May be null. For virtual time: moves the clock over the coming pumps at which
-  // the back end would do nothing but move it (no input to give, no line of a
-  // script due), each at a time before `until`; returns how many it passed over.
-  // The machine asks only inside a pacing loop, where no game code runs between
-  // pumps and none of its own work falls due before `until`.
-  uint64_t (*skipQuietPumps)(uint64_t until);
 };
 
 void setBackend(const Backend& backend);

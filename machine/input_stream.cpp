@@ -121,9 +121,6 @@ void takeInput(uint64_t now) {
   taken.clear();
 }
 
-bool inputQuiet() { return queue.empty() && !breakSignalled && !quitSignalled; }
-void countQuietPumps(uint64_t count) { pumpsRun += count; }
-
 void resetInput() {
   queue.clear();
   pumpsRun = 0;

@@ -10,8 +10,6 @@ namespace platform {
 // The input stream (input_stream.cpp).
 void takeInput(uint64_t now);  // the pump: posted events into the devices
 void resetInput();             // power-on: no events, devices at rest
-bool inputQuiet();             // nothing posted, no signal waiting
-void countQuietPumps(uint64_t count);  // pumps passed over with nothing to take
 
 // The devices as events reach them (machine.cpp).
 void storeKey(uint8_t scanCode, uint8_t character);  // full buffer: dropped

@@ -294,31 +294,12 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   updateBiosTicks(currentBackend.now());
 }
-
-// Pumps of a pacing loop at which nothing would happen (no interrupt due, no
-// input, no break, no wait marked) are passed over at once where the back end
-// can: a headless run spends most of its pumps so. The count of pumps and the
-// clock come out as if each had run.
-bool skipQuietPumps(uint64_t due) {
-  if (!currentBackend.skipQuietPumps || waitingNow || keyWaitNow || breakPending || quitPending || !inputQuiet())
-    return false;
-  uint64_t until = due;
-  if (pit.handler && !pit.inHandler && pit.nextDue < until) until = pit.nextDue;
-  uint64_t skipped = currentBackend.skipQuietPumps(until);
-  if (skipped == 0) return false;
-  countQuietPumps(skipped);
-  keyWaitPumping = false;
-  updateBiosTicks(currentBackend.now());
-  return true;
-}
 }  // namespace
 
 void pump() { runPump(true); }
 
 void pumpUntil(uint64_t due) {
-  while (currentBackend.now() < due) {
-    if (!skipQuietPumps(due)) runPump(true, due);
-  }
+  while (currentBackend.now() < due) runPump(true, due);
   // A wait marked for this pacing ends with it, even when it needed no pump:
   // left standing, the mark would make some later pump (a timed pause after
   // the loop) a wait for the player.

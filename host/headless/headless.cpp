@@ -96,15 +96,6 @@ Backend makeBackend() {
   b.mousePresent = [] { return input.mousePresent; };
   b.mouseInUse = [](bool inUse) { input.mouseInUse = inUse; };
   b.shutdown = [] { return closeSound(); };
-  b.skipQuietPumps = [](uint64_t until) -> uint64_t {
-    if (sound.enabled) return 0;  // every pump renders its stretch of sound
-    uint64_t quietUntil = scriptQuietUntil();
-    if (quietUntil < until) until = quietUntil;
-    if (virtualNow >= until) return 0;
-    uint64_t pumps = (until - virtualNow + kPumpStep - 1) / kPumpStep;
-    virtualNow += pumps * kPumpStep;
-    return pumps;
-  };
   return b;
 }
 

@@ -284,17 +284,6 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
 
 }  // namespace
 
-uint64_t scriptQuietUntil() {
-  if (!script.active) return UINT64_MAX;
-  if (script.waitUntil) return script.waitUntil;
-  // Blocked on the player: nothing until the game waits, or until it is given up.
-  if (!script.blockedSince) return 0;
-  bool blocked = script.presses.pending() ||
-                 (nextLine.known && !nextLine.command.name.empty() &&
-                  (isInputCommand(nextLine.command.name) || nextLine.command.name == "settle"));
-  return blocked ? script.blockedSince + kSettleGiveUpClocks + 1 : 0;
-}
-
 void runScript(bool waiting) {
   // A `wait` in progress: nothing to look at (most pumps of a scripted run).
   if (script.active && script.waitUntil && now() < script.waitUntil) return;

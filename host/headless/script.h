@@ -10,10 +10,6 @@ namespace platform::headless {
 // Feeds the script at every pump. Input goes in only while the game waits for
 // the player and has taken everything given before, one input per pump.
 void runScript(bool waiting);
-// The machine time before which runScript(false) does nothing: a `wait` in
-// progress, a line blocked on the player, or no script running; 0 when the
-// next pump may take a line.
-uint64_t scriptQuietUntil();
 // No script loaded, none running, no wait, no presses left.
 void resetScript();
 // A key of the script's names (as pressKey takes them) into the input stream.

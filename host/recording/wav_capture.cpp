@@ -86,7 +86,6 @@ bool startWavCapture(const std::string& path) {
   front.pumpEvents = capturePump;
   front.speaker = captureSpeaker;
   front.shutdown = captureShutdown;
-  front.skipQuietPumps = nullptr;  // every pump renders its stretch of sound
   setBackend(front);
   return true;
 }
