@@ -22,6 +22,10 @@ struct SpeakerEvent {
 struct Backend {
   // Machine time now, in PIT input clocks. Real time or virtual.
   uint64_t (*now)();
+  // May be null. Virtual time that is a plain counter: what now() returns, read
+  // by the machine without a call (it asks for the time many times a pump). A
+  // back end made from a copy of another that gives its own now() sets it anew.
+  const uint64_t* clock;
   // Called by every pump after the due timer interrupts ran: collect input (post
   // it to the input stream), present the screen when it changed, and move time
   // on: sleep (real) or advance (virtual). nextDue is the machine time of the next

@@ -69,8 +69,10 @@ Backend nullBackend() {
 namespace {
 Backend currentBackend = nullBackend();
 
+uint64_t machineNow() { return currentBackend.clock ? *currentBackend.clock : currentBackend.now(); }
+
 void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
-  currentBackend.speaker(SpeakerEvent{currentBackend.now(), kind, a, b});
+  currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
 }
 
 void deliverBreak() {
@@ -120,12 +122,12 @@ void resetMachine() {
   exiting = false;
   outputLost = false;
   resetInput();
-  biosTickBase = currentBackend.now();
+  biosTickBase = machineNow();
   biosTicks = 0;
 }
 
 void rebaseMachineClock() {
-  biosTickBase = currentBackend.now();
+  biosTickBase = machineNow();
   biosTicks = 0;
 }
 
@@ -256,11 +258,11 @@ void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
 void setTimerInterrupt(uint32_t count, void (*handler)()) {
   pit.period = count == 0 ? 65536 : count;
   pit.handler = handler;
-  pit.nextDue = currentBackend.now() + pit.period;
+  pit.nextDue = machineNow() + pit.period;
 }
 
 uint32_t* biosTickCount() { return &biosTicks; }
-uint64_t elapsedClocks() { return currentBackend.now(); }
+uint64_t elapsedClocks() { return machineNow(); }
 
 void waitingForInput() { waitingNow = true; }
 bool waitingForKeyOnly() { return keyWaitPumping; }
@@ -274,7 +276,7 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
     Depth() { ++pumpDepth; }
     ~Depth() { --pumpDepth; }
   } depth;
-  uint64_t now = currentBackend.now();
+  uint64_t now = machineNow();
   uint64_t keysBefore = keysTaken;
   runDueInterrupts(now);
   updateBiosTicks(now);
@@ -292,14 +294,14 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
-  updateBiosTicks(currentBackend.now());
+  updateBiosTicks(machineNow());
 }
 }  // namespace
 
 void pump() { runPump(true); }
 
 void pumpUntil(uint64_t due) {
-  while (currentBackend.now() < due) runPump(true, due);
+  while (machineNow() < due) runPump(true, due);
   // A wait marked for this pacing ends with it, even when it needed no pump:
   // left standing, the mark would make some later pump (a timed pause after
   // the loop) a wait for the player.
@@ -324,7 +326,7 @@ void startNoiseTimer(uint16_t lowHz, uint16_t highHz, void (*handler)()) {
   emitSpeaker(SpeakerEvent::noiseStart, lowHz, highHz);
   // The callback runs on the first interrupt, then on every 32nd.
   setTimerInterrupt(kNoiseCount * kNoiseCallbackEvery, handler);
-  pit.nextDue = currentBackend.now() + kNoiseCount;
+  pit.nextDue = machineNow() + kNoiseCount;
 }
 void setNoiseBand(uint16_t lowHz, uint16_t highHz) { emitSpeaker(SpeakerEvent::noiseBand, lowHz, highHz); }
 void stopNoiseTimer() {

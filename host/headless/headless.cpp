@@ -84,6 +84,7 @@ void renderSoundUntil(uint64_t clock) {
 Backend makeBackend() {
   Backend b{};
   b.now = [] { return virtualNow; };
+  b.clock = &virtualNow;
   b.pumpEvents = [](uint64_t, bool waiting, bool) {
     runScript(waiting);
     virtualNow += kPumpStep;
