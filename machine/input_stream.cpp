@@ -95,8 +95,9 @@ void requestQuitFromSignal() { quitSignalled = 1; }
 uint64_t inputWaitNumber() { return pumpsRun; }
 void setInputObserver(void (*inputObserver)(const InputEvent&)) { observer = inputObserver; }
 
-void takeInput(uint64_t now) {
-  ++pumpsRun;
+namespace {
+// Out of line: most pumps take nothing, and the pump stays small without this.
+[[gnu::noinline]] void takeQueued(uint64_t now) {
   if (breakSignalled) {
     breakSignalled = 0;
     postKind(InputEvent::ctrlBreak);
@@ -105,7 +106,7 @@ void takeInput(uint64_t now) {
     quitSignalled = 0;
     postKind(InputEvent::quit);
   }
-  if (queue.empty()) return;  // most pumps: nothing came
+  if (queue.empty()) return;
   // Taken in order; an observer or a device never posts while this runs. The
   // two buffers trade places and keep their room, so a pump allocates nothing.
   // (Cleared first too: an exit thrown from an observer leaves the rest behind.)
@@ -119,6 +120,13 @@ void takeInput(uint64_t now) {
     if (observer) observer(event);
   }
   taken.clear();
+}
+}  // namespace
+
+void takeInput(uint64_t now) {
+  ++pumpsRun;
+  if (queue.empty() && !breakSignalled && !quitSignalled) return;  // most pumps: nothing came
+  takeQueued(now);
 }
 
 void resetInput() {

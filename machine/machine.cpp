@@ -82,8 +82,8 @@ void deliverBreak() {
   }
 }
 
-void runDueInterrupts(uint64_t now) {
-  if (!pit.handler || pit.inHandler) return;
+// Out of line: the pump calls it on every pass, and runs an interrupt on few.
+[[gnu::noinline]] void runInterruptsDue(uint64_t now) {
   int run = 0;
   while (pit.handler && pit.nextDue <= now) {
     if (run == kMaxCatchUp) {
@@ -96,6 +96,10 @@ void runDueInterrupts(uint64_t now) {
     pit.handler();
     pit.inHandler = false;
   }
+}
+
+void runDueInterrupts(uint64_t now) {
+  if (pit.handler && !pit.inHandler && pit.nextDue <= now) runInterruptsDue(now);
 }
 
 void updateBiosTicks(uint64_t now) { biosTicks = uint32_t((now - biosTickBase) / 65536); }

@@ -284,9 +284,9 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
 
 }  // namespace
 
-void runScript(bool waiting) {
-  // A `wait` in progress: nothing to look at (most pumps of a scripted run).
-  if (script.active && script.waitUntil && now() < script.waitUntil) return;
+namespace {
+// The script's lines as the pump meets them (runScript has the pumps that only wait).
+[[gnu::noinline]] void feedScript(bool waiting) {
   bool ready = waiting && inputConsumed();
   if (!script.active) {
     // No script, or one used up: nothing more will come, so a wait for the
@@ -356,6 +356,14 @@ void runScript(bool waiting) {
     if (!runOtherCommand(line.number, command.name, command.rest))
       scriptError(line.number, "unknown command " + quoted(command.name));
   }
+}
+}  // namespace
+
+void runScript(bool waiting) {
+  // A `wait` in progress: nothing to look at (most pumps of a scripted run), and
+  // kept apart from the rest, whose frame would cost more than this does.
+  if (script.active && script.waitUntil && now() < script.waitUntil) return;
+  feedScript(waiting);
 }
 
 void resetScript() {

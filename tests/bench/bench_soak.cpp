@@ -181,7 +181,8 @@ void (*headlessPump)(uint64_t, bool, bool) = nullptr;
 
 void watchedPump(uint64_t nextDue, bool waiting, bool mayWait) {
   headlessPump(nextDue, waiting, mayWait);
-  pumpsRun.fetch_add(1, std::memory_order_relaxed);
+  // One writer: a plain store, cheaper than a locked add on every pump.
+  pumpsRun.store(pumpsRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (voyage.gameStatus == underWay) {
     watch.sawUnderWay = true;
   } else if (watch.sawUnderWay) {
