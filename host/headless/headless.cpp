@@ -70,8 +70,8 @@ bool closeSound() {
   return true;
 }
 
-void renderSoundUntil(uint64_t clock) {
-  if (!sound.enabled) return;
+// Out of line: inlined, it would make every pump pay for its frame.
+[[gnu::noinline]] void renderSound(uint64_t clock) {
   sound.scratch.clear();
   speakerRendererRun(sound.renderer, clock, sound.scratch);
   if (!wavWriterAppend(sound.wav, sound.scratch.data(), sound.scratch.size())) {
@@ -79,6 +79,10 @@ void renderSoundUntil(uint64_t clock) {
     sound.failed = true;
     closeSound();
   }
+}
+
+void renderSoundUntil(uint64_t clock) {
+  if (sound.enabled) renderSound(clock);
 }
 
 Backend makeBackend() {
