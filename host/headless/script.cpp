@@ -164,6 +164,7 @@ bool isInputCommand(std::string_view command) {
 // stands.
 struct Command {
   std::string_view name, rest;
+  bool needsReady = false;  // it waits until the game waits for the player
 };
 
 Command parseLine(std::string_view line) {
@@ -180,6 +181,8 @@ Command parseLine(std::string_view line) {
   } else {
     command.rest = space == std::string_view::npos ? std::string_view() : trim(head.substr(space));
   }
+  // Known once for the line: a line blocked on the player is looked at on every pump.
+  command.needsReady = isInputCommand(command.name) || command.name == "settle";
   return command;
 }
 
@@ -303,7 +306,7 @@ namespace {
     // look may let go of the text that line lies in).
     bool pressing = script.presses.pending();
     SourceLine line;
-    Command command{"key", {}};
+    Command command{"key", {}, true};
     if (!pressing && !peekCommand(&line, &command)) {
       if (ready) {
         script.active = false;
@@ -315,8 +318,7 @@ namespace {
       takeCommand();
       continue;
     }
-    bool needsReady = isInputCommand(command.name) || command.name == "settle";
-    if (needsReady && !ready) {
+    if (command.needsReady && !ready) {
       if (!script.blockedSince) script.blockedSince = now();
       if (now() - script.blockedSince > kSettleGiveUpClocks) {
         std::fprintf(stderr, "script: the game did not wait for input within an hour; quitting\n");
