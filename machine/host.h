@@ -22,10 +22,12 @@ struct SpeakerEvent {
 struct Backend {
   // Machine time now, in PIT input clocks. Real time or virtual.
   uint64_t (*now)();
-  // May be null. Virtual time that is a plain counter: what now() returns, read
-  // by the machine without a call (it asks for the time many times a pump). A
-  // back end made from a copy of another that gives its own now() sets it anew.
+  // May be null. Virtual time that is a plain counter: what clockNow() returns,
+  // read by the machine without a call (it asks for the time many times a pump)
+  // while `now` is clockNow; a copy of the back end given a now() of its own
+  // is asked through that.
   const uint64_t* clock;
+  uint64_t (*clockNow)();
   // Called by every pump after the due timer interrupts ran: collect input (post
   // it to the input stream), present the screen when it changed, and move time
   // on: sleep (real) or advance (virtual). nextDue is the machine time of the next
@@ -44,6 +46,15 @@ struct Backend {
   // A data file was replaced whole (the score table): a back end whose files
   // live in storage of its own saves them now. May be null.
   void (*fileWritten)();
+  // While the host pauses the game (help, the player away; see pause.h): one
+  // turn of the paused loop: handle the window's events, show the screen when
+  // it changed, wait a little. The machine's time must not move meanwhile
+  // (pauseChanged(false) is where a real clock leaves the paused span out).
+  // Null: the back end holds no pause (it ends at once).
+  void (*pausedEvents)();
+  // A pause begins (true) or ends (false): silence the sound and stop the
+  // machine's clock, then give both back. May be null.
+  void (*pauseChanged)(bool paused);
 };
 
 void setBackend(const Backend& backend);

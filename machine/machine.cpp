@@ -9,6 +9,7 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
+#include "machine/pause_machine.h"
 
 namespace platform {
 
@@ -69,7 +70,9 @@ Backend nullBackend() {
 namespace {
 Backend currentBackend = nullBackend();
 
-uint64_t machineNow() { return currentBackend.clock ? *currentBackend.clock : currentBackend.now(); }
+const uint64_t* plainClock = nullptr;  // the back end's counter, while its now() reads it
+
+uint64_t machineNow() { return plainClock ? *plainClock : currentBackend.now(); }
 
 void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
   currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
@@ -109,7 +112,10 @@ bool keypadNumLock() { return keyboard.flags & 0x20; }
 }  // namespace
 
 // ---------------------------------------------------------------------------
-void setBackend(const Backend& backend) { currentBackend = backend; }
+void setBackend(const Backend& backend) {
+  currentBackend = backend;
+  plainClock = backend.clock && backend.now == backend.clockNow ? backend.clock : nullptr;
+}
 const Backend& backend() { return currentBackend; }
 
 void resetMachine() {
@@ -126,6 +132,7 @@ void resetMachine() {
   exiting = false;
   outputLost = false;
   resetInput();
+  resetPause();
   biosTickBase = machineNow();
   biosTicks = 0;
 }
@@ -298,6 +305,8 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
+  // F1 or the player gone: the game stands still here until the pause ends.
+  holdWhilePaused();
   updateBiosTicks(machineNow());
 }
 }  // namespace

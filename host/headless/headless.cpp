@@ -89,6 +89,7 @@ Backend makeBackend() {
   Backend b{};
   b.now = [] { return virtualNow; };
   b.clock = &virtualNow;
+  b.clockNow = b.now;
   b.pumpEvents = [](uint64_t, bool waiting, bool) {
     runScript(waiting);
     virtualNow += kPumpStep;
