@@ -2,8 +2,8 @@
 // real ones: a playback reads the score table its recording holds and keeps
 // what the game writes in memory, so that it takes the recorded course and
 // never touches the player's files; a recording learns which data files the
-// game reads. openDataFile and replaceDataFile ask here first. Internal to the
-// machine and the recording host.
+// game reads. openDataFile and replaceDataFile ask here first. Internal to
+// platform/.
 #pragma once
 
 #include <cstddef>
