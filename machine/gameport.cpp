@@ -77,7 +77,21 @@ GamePortReading sampleGamePort(const StickInput& stick, uint16_t sampleDelay) {
 
 GamePortReading readGamePort(uint16_t sampleDelay) {
   pumpForRead();
-  return sampleGamePort(stickNow(), sampleDelay);
+  // The game reads the port on every pass of its loops while the stick mostly
+  // stands still: the last reading is kept for the same stick and delay, since
+  // the sampling is a function of them alone.
+  struct Sample {
+    bool known = false;
+    StickInput stick{};
+    uint16_t sampleDelay = 0;
+    GamePortReading reading{};
+  };
+  static Sample last;
+  StickInput stick = stickNow();
+  bool same = last.known && last.sampleDelay == sampleDelay && last.stick.connected == stick.connected &&
+              last.stick.x == stick.x && last.stick.y == stick.y && last.stick.fire == stick.fire;
+  if (!same) last = Sample{true, stick, sampleDelay, sampleGamePort(stick, sampleDelay)};
+  return last.reading;
 }
 
 }  // namespace platform

@@ -22,6 +22,12 @@ struct SpeakerEvent {
 struct Backend {
   // Machine time now, in PIT input clocks. Real time or virtual.
   uint64_t (*now)();
+  // May be null. Virtual time that is a plain counter: what clockNow() returns,
+  // read by the machine without a call (it asks for the time many times a pump)
+  // while `now` is clockNow; a copy of the back end given a now() of its own
+  // is asked through that.
+  const uint64_t* clock;
+  uint64_t (*clockNow)();
   // Called by every pump after the due timer interrupts ran: collect input (post
   // it to the input stream), present the screen when it changed, and move time
   // on: sleep (real) or advance (virtual). nextDue is the machine time of the next

@@ -110,8 +110,9 @@ void requestQuitFromSignal() { quitSignalled = 1; }
 uint64_t inputWaitNumber() { return pumpsRun; }
 void setInputObserver(void (*inputObserver)(const InputEvent&)) { observer = inputObserver; }
 
-void takeInput(uint64_t now) {
-  ++pumpsRun;
+namespace {
+// Out of line: most pumps take nothing, and the pump stays small without this.
+[[gnu::noinline]] void takeQueued(uint64_t now) {
   if (breakSignalled) {
     breakSignalled = 0;
     postKind(InputEvent::ctrlBreak);
@@ -120,8 +121,12 @@ void takeInput(uint64_t now) {
     quitSignalled = 0;
     postKind(InputEvent::quit);
   }
-  // Taken in order; an observer or a device never posts while this runs.
-  std::vector<InputEvent> taken;
+  if (queue.empty()) return;
+  // Taken in order; an observer or a device never posts while this runs. The
+  // two buffers trade places and keep their room, so a pump allocates nothing.
+  // (Cleared first too: an exit thrown from an observer leaves the rest behind.)
+  static std::vector<InputEvent> taken;
+  taken.clear();
   taken.swap(queue);
   for (InputEvent& event : taken) {
     event.wait = pumpsRun;
@@ -129,6 +134,14 @@ void takeInput(uint64_t now) {
     apply(event);
     if (observer) observer(event);
   }
+  taken.clear();
+}
+}  // namespace
+
+void takeInput(uint64_t now) {
+  ++pumpsRun;
+  if (queue.empty() && !breakSignalled && !quitSignalled) return;  // most pumps: nothing came
+  takeQueued(now);
 }
 
 void resetInput() {

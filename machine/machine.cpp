@@ -70,8 +70,12 @@ Backend nullBackend() {
 namespace {
 Backend currentBackend = nullBackend();
 
+const uint64_t* plainClock = nullptr;  // the back end's counter, while its now() reads it
+
+uint64_t machineNow() { return plainClock ? *plainClock : currentBackend.now(); }
+
 void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
-  currentBackend.speaker(SpeakerEvent{currentBackend.now(), kind, a, b});
+  currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
 }
 
 void deliverBreak() {
@@ -81,8 +85,8 @@ void deliverBreak() {
   }
 }
 
-void runDueInterrupts(uint64_t now) {
-  if (!pit.handler || pit.inHandler) return;
+// Out of line: the pump calls it on every pass, and runs an interrupt on few.
+[[gnu::noinline]] void runInterruptsDue(uint64_t now) {
   int run = 0;
   while (pit.handler && pit.nextDue <= now) {
     if (run == kMaxCatchUp) {
@@ -97,6 +101,10 @@ void runDueInterrupts(uint64_t now) {
   }
 }
 
+void runDueInterrupts(uint64_t now) {
+  if (pit.handler && !pit.inHandler && pit.nextDue <= now) runInterruptsDue(now);
+}
+
 void updateBiosTicks(uint64_t now) { biosTicks = uint32_t((now - biosTickBase) / 65536); }
 
 bool keypadNumLock() { return keyboard.flags & 0x20; }
@@ -104,7 +112,10 @@ bool keypadNumLock() { return keyboard.flags & 0x20; }
 }  // namespace
 
 // ---------------------------------------------------------------------------
-void setBackend(const Backend& backend) { currentBackend = backend; }
+void setBackend(const Backend& backend) {
+  currentBackend = backend;
+  plainClock = backend.clock && backend.now == backend.clockNow ? backend.clock : nullptr;
+}
 const Backend& backend() { return currentBackend; }
 
 void resetMachine() {
@@ -122,12 +133,12 @@ void resetMachine() {
   outputLost = false;
   resetInput();
   resetPause();
-  biosTickBase = currentBackend.now();
+  biosTickBase = machineNow();
   biosTicks = 0;
 }
 
 void rebaseMachineClock() {
-  biosTickBase = currentBackend.now();
+  biosTickBase = machineNow();
   biosTicks = 0;
 }
 
@@ -257,11 +268,11 @@ void throwOnProgramExitForTests() { exitThrowsInProcess = getpid(); }
 void setTimerInterrupt(uint32_t count, void (*handler)()) {
   pit.period = count == 0 ? 65536 : count;
   pit.handler = handler;
-  pit.nextDue = currentBackend.now() + pit.period;
+  pit.nextDue = machineNow() + pit.period;
 }
 
 uint32_t* biosTickCount() { return &biosTicks; }
-uint64_t elapsedClocks() { return currentBackend.now(); }
+uint64_t elapsedClocks() { return machineNow(); }
 
 void waitingForInput() { waitingNow = true; }
 bool waitingForKeyOnly() { return keyWaitPumping; }
@@ -275,7 +286,7 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
     Depth() { ++pumpDepth; }
     ~Depth() { --pumpDepth; }
   } depth;
-  uint64_t now = currentBackend.now();
+  uint64_t now = machineNow();
   uint64_t keysBefore = keysTaken;
   runDueInterrupts(now);
   updateBiosTicks(now);
@@ -295,14 +306,14 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   // F1 or the player gone: the game stands still here until the pause ends.
   holdWhilePaused();
-  updateBiosTicks(currentBackend.now());
+  updateBiosTicks(machineNow());
 }
 }  // namespace
 
 void pump() { runPump(true); }
 
 void pumpUntil(uint64_t due) {
-  while (currentBackend.now() < due) runPump(true, due);
+  while (machineNow() < due) runPump(true, due);
   // A wait marked for this pacing ends with it, even when it needed no pump:
   // left standing, the mark would make some later pump (a timed pause after
   // the loop) a wait for the player.
@@ -327,7 +338,7 @@ void startNoiseTimer(uint16_t lowHz, uint16_t highHz, void (*handler)()) {
   emitSpeaker(SpeakerEvent::noiseStart, lowHz, highHz);
   // The callback runs on the first interrupt, then on every 32nd.
   setTimerInterrupt(kNoiseCount * kNoiseCallbackEvery, handler);
-  pit.nextDue = currentBackend.now() + kNoiseCount;
+  pit.nextDue = machineNow() + kNoiseCount;
 }
 void setNoiseBand(uint16_t lowHz, uint16_t highHz) { emitSpeaker(SpeakerEvent::noiseBand, lowHz, highHz); }
 void stopNoiseTimer() {

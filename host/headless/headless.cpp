@@ -70,8 +70,8 @@ bool closeSound() {
   return true;
 }
 
-void renderSoundUntil(uint64_t clock) {
-  if (!sound.enabled) return;
+// Out of line: inlined, it would make every pump pay for its frame.
+[[gnu::noinline]] void renderSound(uint64_t clock) {
   sound.scratch.clear();
   speakerRendererRun(sound.renderer, clock, sound.scratch);
   if (!wavWriterAppend(sound.wav, sound.scratch.data(), sound.scratch.size())) {
@@ -81,9 +81,15 @@ void renderSoundUntil(uint64_t clock) {
   }
 }
 
+void renderSoundUntil(uint64_t clock) {
+  if (sound.enabled) renderSound(clock);
+}
+
 Backend makeBackend() {
   Backend b{};
   b.now = [] { return virtualNow; };
+  b.clock = &virtualNow;
+  b.clockNow = b.now;
   b.pumpEvents = [](uint64_t, bool waiting, bool) {
     runScript(waiting);
     virtualNow += kPumpStep;

@@ -169,6 +169,7 @@ bool isInputCommand(std::string_view command) {
 // stands.
 struct Command {
   std::string_view name, rest;
+  bool needsReady = false;  // it waits until the game waits for the player
 };
 
 Command parseLine(std::string_view line) {
@@ -185,6 +186,8 @@ Command parseLine(std::string_view line) {
   } else {
     command.rest = space == std::string_view::npos ? std::string_view() : trim(head.substr(space));
   }
+  // Known once for the line: a line blocked on the player is looked at on every pump.
+  command.needsReady = isInputCommand(command.name) || command.name == "settle";
   return command;
 }
 
@@ -300,7 +303,9 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
 
 }  // namespace
 
-void runScript(bool waiting) {
+namespace {
+// The script's lines as the pump meets them (runScript has the pumps that only wait).
+[[gnu::noinline]] void feedScript(bool waiting) {
   bool ready = waiting && inputConsumed();
   if (!script.active) {
     // No script, or one used up: nothing more will come, so a wait for the
@@ -317,7 +322,7 @@ void runScript(bool waiting) {
     // look may let go of the text that line lies in).
     bool pressing = script.presses.pending();
     SourceLine line;
-    Command command{"key", {}};
+    Command command{"key", {}, true};
     if (!pressing && !peekCommand(&line, &command)) {
       if (ready || gamePaused()) {
         script.active = false;
@@ -329,10 +334,9 @@ void runScript(bool waiting) {
       takeCommand();
       continue;
     }
-    bool needsReady = isInputCommand(command.name) || command.name == "settle";
     // While paused the game takes nothing and waits for nothing: the script
     // goes on with the pause in the same pump.
-    if (needsReady && !ready && !gamePaused()) {
+    if (command.needsReady && !ready && !gamePaused()) {
       if (!script.blockedSince) script.blockedSince = now();
       if (now() - script.blockedSince > kSettleGiveUpClocks) {
         std::fprintf(stderr, "script: the game did not wait for input within an hour; quitting\n");
@@ -377,6 +381,14 @@ void runScript(bool waiting) {
     if (!runOtherCommand(line.number, command.name, command.rest))
       scriptError(line.number, "unknown command " + quoted(command.name));
   }
+}
+}  // namespace
+
+void runScript(bool waiting) {
+  // A `wait` in progress: nothing to look at (most pumps of a scripted run), and
+  // kept apart from the rest, whose frame would cost more than this does.
+  if (script.active && script.waitUntil && now() < script.waitUntil) return;
+  feedScript(waiting);
 }
 
 void resetScript() {

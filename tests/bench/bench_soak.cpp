@@ -20,6 +20,9 @@
 //                   [--out DIR] [--data DIR] [--verbose]
 // --commands counts the inputs of the random player (pauses come between them);
 // --hang-seconds is the game time without input that counts as a hang.
+// --verbose prints a line for every voyage with a digest of its end (the clock,
+// the inputs taken, the screen memory), so that two builds can be shown to play
+// the same voyages alike.
 // Exit status 0 when every voyage ended; 1 after a hang or a failed voyage.
 #include <fcntl.h>
 #include <unistd.h>
@@ -178,7 +181,8 @@ void (*headlessPump)(uint64_t, bool, bool) = nullptr;
 
 void watchedPump(uint64_t nextDue, bool waiting, bool mayWait) {
   headlessPump(nextDue, waiting, mayWait);
-  pumpsRun.fetch_add(1, std::memory_order_relaxed);
+  // One writer: a plain store, cheaper than a locked add on every pump.
+  pumpsRun.store(pumpsRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (voyage.gameStatus == underWay) {
     watch.sawUnderWay = true;
   } else if (watch.sawUnderWay) {
@@ -227,6 +231,17 @@ extern "C" void onCrash(int signal) {
   writeWhole(2, current.reproduce);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
+}
+
+// FNV-1a over the voyage's end: its exact clock, the inputs it took, its screen.
+uint64_t endDigest() {
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+  uint64_t clock = platform::elapsedClocks();
+  for (int i = 0; i < 8; ++i) mix(uint8_t(clock >> (8 * i)));
+  for (int i = 0; i < 8; ++i) mix(uint8_t(watch.commandsTaken >> (8 * i)));
+  for (uint8_t byte : platform::screen) mix(byte);
+  return hash;
 }
 
 enum class Ending { ended, hung, failed };
@@ -319,9 +334,10 @@ int main(int argc, char** argv) {
       ++(ending == Ending::hung ? hangs : failures);
     }
     if (args.verbose) {
-      std::printf("voyage %d, seed %llu: %llu inputs taken in %.0f s of game time%s\n", i,
+      std::printf("voyage %d, seed %llu: %llu inputs taken in %.0f s of game time%s, digest %016llx\n", i,
                   (unsigned long long)current.seed, (unsigned long long)watch.commandsTaken,
-                  double(platform::elapsedClocks()) / platform::kPitHz, watch.endedByGame ? ", ended by the game" : "");
+                  double(platform::elapsedClocks()) / platform::kPitHz, watch.endedByGame ? ", ended by the game" : "",
+                  (unsigned long long)endDigest());
     }
     if (i == 0) rssFirst = residentKiB();
   }
