@@ -1,5 +1,6 @@
 // The kestrel executable: reads the command line, starts the machine (the
 // desktop or headless) and runs the game.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,14 @@ void printUsage(FILE* out) {
 
 void dumpCommand(const std::string&) { dumpState(); }
 
+// What --help and --version printed must have reached its reader: a full disk
+// or a closed pipe is an error, as for any tool whose output is used.
+int endAfterOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "kestrel: write error: %s\n", std::strerror(errno ? errno : EIO));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,11 +110,13 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       printUsage(stdout);
-      return 0;
+      return endAfterOutput();
     }
     if (arg == "--version") {
       std::printf("kestrel %s\n", KESTREL_VERSION);
-      return 0;
+      std::printf("Copyright (c) 2026 The Kestrel developers\n");
+      std::printf("Licence MIT: free to use, change and give away; it comes with no warranty.\n");
+      return endAfterOutput();
     }
     // --name=value is the same as --name value.
     std::string name = arg, inlineValue;
