@@ -152,7 +152,10 @@ std::string defaultDataDirectory() {
 #ifdef KESTREL_DATA_FROM_BIN
   // Installed: the data lies where the install put it, relative to the game.
   std::string installed = beside + "/" + KESTREL_DATA_FROM_BIN;
-  if (!isDirectory(beside + "/pak") && isDirectory(installed + "/pak")) return installed;
+  if (!isDirectory(beside + "/pak") && isDirectory(installed + "/pak")) {
+    keepWrittenFilesWithUser(true);
+    return installed;
+  }
 #endif
   return beside;
 }

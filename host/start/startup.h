@@ -33,7 +33,9 @@ int startBackend(const StartOptions& options);
 // seconds a quit request; SIGTERM and SIGHUP are quit requests.
 void handleTerminalSignals();
 
-// The current directory if it holds pak/, else the directory of the executable.
+// The current directory if it holds pak/, else the directory of the executable
+// (the build tree), else the installed data; for the installed data the files
+// the game writes go to the user's data directory from now on.
 std::string defaultDataDirectory();
 // Reads the data files from directory from now on, and says, before the
 // report of a data file that cannot be used, which file on disk it is and what

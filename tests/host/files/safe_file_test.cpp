@@ -25,6 +25,8 @@
 #include "machine/machine.h"
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "machine/host.h"
+#include "machine/screenshot.h"
 
 namespace {
 

@@ -78,4 +78,46 @@ TEST(Install, PutsTheGameItsDataADesktopEntryAnIconAndTheBookletUnderAnyPrefix) 
   fs::remove_all(prefix.parent_path().parent_path());
 }
 
+// Installed under a prefix anybody could write (as root, every prefix is), the
+// game still keeps the score table in the player's data directory: the
+// installation is the system's, and a table there would be every user's.
+TEST(Install, AnInstalledGameWritesItsScoreTableInTheUsersDirectoryNeverInItsPrefix) {
+  fs::path build = programtest::kestrelExecutable().parent_path();
+  fs::path top = fs::temp_directory_path() / ("kestrel_prefix_scores_" + std::to_string(getpid()));
+  fs::path prefix = top / "usr", home = top / "home";
+  fs::remove_all(top);
+  fs::create_directories(home);
+  std::string install = "cmake --install " + programtest::shellQuoted(build.string()) + " --prefix " +
+                        programtest::shellQuoted(prefix.string()) + " >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  fs::path pak = prefix / "share/kestrel/pak";
+  ASSERT_EQ(access(pak.c_str(), W_OK), 0);  // the game could write there
+
+  // A won voyage up to the name of its entry in the table.
+  fs::path script = top / "won.txt";
+  {
+    std::ifstream in(fs::path(KESTREL_SOURCE_DIR) / "tests/e2e/won.txt");
+    std::ofstream out(script);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("screenshot", 0) == 0) continue;
+      out << line << "\n";
+      if (line == "type Anna Lindqvist") break;
+    }
+    out << "key enter\nwait 20\nsettle\nquit\n";
+  }
+  std::string run = "cd / && env -u XDG_DATA_HOME HOME=" + programtest::shellQuoted(home.string()) +
+                    " timeout -s KILL 60 " + programtest::shellQuoted((prefix / "bin/kestrel").string()) +
+                    " --headless --script " + programtest::shellQuoted(script.string()) + " >/dev/null 2>&1";
+  int status = std::system(("sh -c " + programtest::shellQuoted(run)).c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  fs::path table = home / ".local/share/kestrel/scores.dat";
+  ASSERT_TRUE(fs::exists(table));
+  EXPECT_NE(fileText(table).find("Anna Lindqvist"), std::string::npos);
+  for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("scores.dat", 0), std::string::npos) << entry.path();
+  }
+  fs::remove_all(top);
+}
+
 }  // namespace
