@@ -20,6 +20,8 @@ void videoToggleFullscreen();
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
 SDL_Window* videoWindow();
+// The game's icon on the window (window_icon.cpp).
+void setWindowIcon(SDL_Window* window);
 // A point of the window (in SDL's window coordinates) as a place on the
 // 320 x 200 picture, held to its edges; false without a window.
 bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);

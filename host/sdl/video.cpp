@@ -128,6 +128,7 @@ bool videoOpen(const DesktopOptions& options) {
     return false;
   }
   SDL_SetWindowMinimumSize(video.window, kWidth, kHeight * 6 / 5);
+  setWindowIcon(video.window);
   video.windowedWidth = kWidth * scale;
   video.windowedHeight = kHeight * 6 / 5 * scale;
   video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);

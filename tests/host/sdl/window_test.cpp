@@ -172,6 +172,32 @@ class RealWindowTest : public ::testing::Test {
   // replaced for the walk.
   static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
+  // The window carries the game's icon (_NET_WM_ICON: width, height, then
+  // ARGB pixels): 32 x 32, the ship in its colours on the sea's blue.
+  void expectGameIcon() {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 16, False,
+                                 AnyPropertyType, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "the window has no icon";
+    const long* values = reinterpret_cast<const long*>(data);
+    ASSERT_GE(count, 2u);
+    EXPECT_EQ(values[0], 32);
+    EXPECT_EQ(values[1], 32);
+    size_t blue = 0, magenta = 0;
+    for (unsigned long i = 2; i < count; ++i) {
+      blue += (values[i] & 0xFFFFFFFF) == 0xFF0000AA;
+      magenta += (values[i] & 0xFFFFFFFF) == 0xFFAA00AA;
+    }
+    EXPECT_EQ(count, 2u + 32 * 32);
+    EXPECT_GT(blue, 400u);
+    EXPECT_GT(magenta, 100u);
+    XFree(data);
+  }
+
   Window findWindow(Window parent) {
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
     Window found = findWindowBelow(parent);
@@ -270,6 +296,7 @@ TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWe
   startGame({"--scale", std::to_string(kScale), "--data",
              fs::read_symlink("/proc/self/exe").parent_path().string()});
   focus();
+  expectGameIcon();
   xdotool("type --delay 30 1");
   xdotool("key Return");
   // "Hit a key to continue."

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "tests/support/png_read.h"
+
+#include <png.h>
 #include "tests/support/program_runner.h"
 
 namespace {
@@ -39,7 +41,30 @@ TEST(Install, PutsTheGameItsDataADesktopEntryAnIconAndTheBookletUnderAnyPrefix) 
                            "\nIcon=kestrel\n", "\nCategories=Game;"}) {
     EXPECT_NE(entry.find(line), std::string::npos) << line;
   }
-  EXPECT_GT(fs::file_size(prefix / "share/icons/hicolor/128x128/apps/kestrel.png"), 100u);
+  // An icon drawn for each standard size, sharp: whole pixels of the game's
+  // colours (or none at a rounded corner), never the blend of a scaled drawing.
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    fs::path icon = prefix / "share/icons/hicolor" / name / "apps/kestrel.png";
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, icon.c_str())) << icon;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) << icon;
+    EXPECT_EQ(image.width, unsigned(size));
+    EXPECT_EQ(image.height, unsigned(size));
+    size_t blended = 0, ship = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+      uint32_t rgb = uint32_t(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+      if (rgba[i + 3] == 0) continue;
+      bool cga = rgb == 0x0000AA || rgb == 0x00AAAA || rgb == 0xAA00AA || rgb == 0xAAAAAA;
+      blended += rgba[i + 3] != 255 || !cga;
+      ship += rgb == 0xAA00AA || rgb == 0xAAAAAA;
+    }
+    EXPECT_EQ(blended, 0u) << name;
+    EXPECT_GT(ship, size_t(size * size / 8)) << name;
+  }
   EXPECT_NE(fileText(prefix / "share/icons/hicolor/scalable/apps/kestrel.svg").find("<svg"), std::string::npos);
 
   // The instruction booklet as a web page, with its style and every picture it shows.
