@@ -103,6 +103,67 @@ TEST(Install, PutsTheGameItsDataADesktopEntryAnIconAndTheBookletUnderAnyPrefix) 
   fs::remove_all(prefix.parent_path().parent_path());
 }
 
+bool onPath(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What desktops, software centres and distributions read beside the game: the
+// manual page, the metainfo, the desktop entry and the licence, each valid under
+// the tool that checks it (where that tool is installed).
+TEST(Install, PutsAValidManualPageMetainfoDesktopEntryAndTheLicence) {
+  fs::path build = programtest::kestrelExecutable().parent_path();
+  fs::path prefix = fs::temp_directory_path() / ("kestrel_prefix_files_" + std::to_string(getpid()));
+  fs::remove_all(prefix);
+  std::string install = "cmake --install " + programtest::shellQuoted(build.string()) + " --prefix " +
+                        programtest::shellQuoted(prefix.string()) + " >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  auto quoted = [&](const char* relative) { return programtest::shellQuoted((prefix / relative).string()); };
+
+  EXPECT_NE(fileText(prefix / "share/doc/kestrel/LICENSE").find("MIT License"), std::string::npos);
+  fs::path metainfo = prefix / "share/metainfo/org.kestrelgame.Kestrel.metainfo.xml";
+  std::string meta = fileText(metainfo);
+  for (const char* part : {"<id>org.kestrelgame.Kestrel</id>", "<launchable type=\"desktop-id\">kestrel.desktop<",
+                           "<content_rating type=\"oars-1.1\">", "<release version=\"1.0\"",
+                           "/voyage-chart.png</image>"}) {
+    EXPECT_NE(meta.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(meta.find('@'), std::string::npos);  // every placeholder filled in
+  // Each screenshot is one of the booklet's pictures installed with the game.
+  for (size_t at = meta.find("/pictures/"); at != std::string::npos; at = meta.find("/pictures/", at + 1)) {
+    std::string name = meta.substr(at + 10, meta.find('<', at) - at - 10);
+    EXPECT_TRUE(fs::exists(prefix / "share/doc/kestrel/pictures" / name)) << name;
+  }
+
+  // The manual page, compressed, reads as a page of section 6 with every option.
+  std::string page = "zcat " + quoted("share/man/man6/kestrel.6.gz");
+  FILE* pipe = popen(page.c_str(), "r");
+  std::string roff;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) roff.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(roff.rfind(".\\\" DO NOT MODIFY", 0), 0u) << roff.substr(0, 80);
+  for (const char* part : {".TH KESTREL \"6\"", "kestrel \\- sail", "\\fB\\-\\-playback\\fR FILE",
+                           "Copyright \\(co 2026 The Kestrel developers", "Licence MIT", "scores.dat"}) {
+    EXPECT_NE(roff.find(part), std::string::npos) << part;
+  }
+  if (onPath("man")) {
+    EXPECT_EQ(std::system(("MANWIDTH=80 man -l " + quoted("share/man/man6/kestrel.6.gz") + " 2>&1 | grep -q 'sail, trade'").c_str()), 0);
+  }
+  if (onPath("appstreamcli")) {
+    EXPECT_EQ(std::system(("appstreamcli validate --no-net " + programtest::shellQuoted(metainfo.string()) +
+                           " >/dev/null 2>&1").c_str()), 0);
+  }
+  if (onPath("desktop-file-validate")) {
+    std::string out = "desktop-file-validate " + quoted("share/applications/kestrel.desktop") + " 2>&1";
+    FILE* check = popen(out.c_str(), "r");
+    std::string said;
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, check)) > 0;) said.append(buffer, n);
+    EXPECT_EQ(pclose(check), 0);
+    EXPECT_EQ(said, "");  // not even a hint
+  }
+  fs::remove_all(prefix);
+}
+
 // Installed under a prefix anybody could write (as root, every prefix is), the
 // game still keeps the score table in the player's data directory: the
 // installation is the system's, and a table there would be every user's.
