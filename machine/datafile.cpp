@@ -18,6 +18,7 @@
 
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "machine/data_overlay.h"
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
@@ -149,6 +150,7 @@ void setDataDirectory(const char* directory) { dataDirectory = directory && *dir
 void keepWrittenFilesWithUser(bool on) { writtenFilesWithUser = on; }
 
 FILE* openDataFile(const char* dosName, const char* mode) {
+  if (FILE* file = nullptr; overlay::open(dosName, mode, &file)) return file;  // a playback's files
   // The game writes its files only through replaceDataFile.
   if (!std::strchr(mode, 'r') || std::strchr(mode, '+')) {
     errno = EINVAL;
@@ -182,6 +184,7 @@ void dataFilePath(const char* dosName, char* out, int capacity) {
 }
 
 bool replaceDataFile(const char* dosName, const void* data, size_t size) {
+  if (bool written = false; overlay::replace(dosName, data, size, &written)) return written;
   std::string path = writtenPath(dosName);
   if (path.empty()) {
     errno = EACCES;
@@ -194,6 +197,8 @@ bool replaceDataFile(const char* dosName, const void* data, size_t size) {
 
 bool lockDataFile(const char* dosName) {
   unlockDataFile();
+  // A playback touches none of the player's files, its lock file neither.
+  if (overlay::keepsWrites()) return false;
 #ifdef __EMSCRIPTEN__
   // The page's files are its own, in its memory: no other game shares them,
   // and a lock file there would only go to the page's storage with the table.
