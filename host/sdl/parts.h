@@ -20,6 +20,9 @@ void videoToggleFullscreen();
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
 SDL_Window* videoWindow();
+// In fullscreen, makes the window the screen's size when the window manager
+// did not (fullscreen.cpp).
+void keepFullscreenWhole(SDL_Window* window);
 // The game's icon on the window (window_icon.cpp).
 void setWindowIcon(SDL_Window* window);
 // A point of the window (in SDL's window coordinates) as a place on the

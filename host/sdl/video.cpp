@@ -142,6 +142,8 @@ bool videoOpen(const DesktopOptions& options) {
   if (SDL_GetRendererInfo(video.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_TARGETTEXTURE)) {
     video.targetsWork = false;
   }
+  // After the renderer, which may have made the window anew.
+  keepFullscreenWhole(video.window);
   video.needPresent = true;
   return true;
 }
@@ -186,6 +188,7 @@ void videoToggleFullscreen() {
   } else {
     SDL_GetWindowSize(video.window, &video.windowedWidth, &video.windowedHeight);
     SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    keepFullscreenWhole(video.window);
   }
   video.needPresent = true;
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -290,6 +291,98 @@ void expectSharpCga(const Picture& p) {
   }
   EXPECT_EQ(foreign, 0);
   EXPECT_EQ(blurred, 0);
+}
+
+// Alt+Enter with no window manager to honour the request (Xvfb alone): the
+// window itself becomes the screen's size, and shows the whole picture centred
+// at the largest 4:3 size, the windowed picture scaled; Alt+Enter again gives
+// the window back.
+TEST_F(RealWindowTest, FullscreenWithoutAWindowManagerShowsTheWholePictureCentred) {
+  startGame({"--scale", std::to_string(kScale), "--data",
+             fs::read_symlink("/proc/self/exe").parent_path().string()});
+  focus();
+  xdotool("type --delay 30 1");
+  xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("key space");
+  Picture windowed;
+  ASSERT_TRUE(waitUntil(10, [&] { return hasDialog(windowed = grab()); })) << "no dialog over the logo";
+
+  focus();
+  xdotool("key alt+Return");
+  const int screenW = 1700, screenH = 1300;
+  // The largest 4:3 rectangle of the screen, centred: the full width here.
+  const int pictureW = std::min(screenW, screenH * 4 / 3), pictureH = pictureW * 3 / 4;
+  const int left = (screenW - pictureW) / 2, top = (screenH - pictureH) / 2;
+  // Each game pixel, read at the middle of its block, against the windowed one.
+  auto mismatches = [&](const Picture& full) {
+    int wrong = 0;
+    for (int gy = 0; gy < 200; ++gy) {
+      for (int gx = 0; gx < 320; ++gx) {
+        int fx = left + (2 * gx + 1) * pictureW / 640, fy = top + (2 * gy + 1) * pictureH / 400;
+        wrong += full.at(fx, fy) != gamePixel(windowed, gx, gy);
+      }
+    }
+    return wrong;
+  };
+  Picture full;
+  bool whole = waitUntil(10, [&] {
+    full = grab();
+    return full.width == screenW && full.height == screenH && mismatches(full) < 320 * 200 / 100;
+  });
+  ASSERT_TRUE(whole) << "the window is " << full.width << " x " << full.height
+                     << (full.width == screenW && full.height == screenH
+                             ? ", " + std::to_string(mismatches(full)) + " game pixels wrong"
+                             : "");
+  // Black bars above and below the picture, nothing of it cut off.
+  for (int y : {0, top - 2, top + pictureH + 1, screenH - 1}) {
+    for (int xx = 0; xx < screenW; xx += 17) ASSERT_EQ(full.at(xx, y), 0x000000u) << xx << "," << y;
+  }
+
+  focus();
+  xdotool("key alt+Return");
+  EXPECT_TRUE(waitUntil(10, [&] {
+    Picture back = grab();
+    return back.width == kWidth && back.height == kHeight && hasDialog(back);
+  })) << "not back in the window";
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
+}
+
+// Started in fullscreen with no window manager: the window is the screen's
+// size from the start, the logo whole in the centred 4:3 picture.
+TEST_F(RealWindowTest, StartedInFullscreenWithoutAWindowManagerTheWindowIsTheScreen) {
+  startGame({"--fullscreen", "--data", fs::read_symlink("/proc/self/exe").parent_path().string()});
+  const int screenW = 1700, screenH = 1300, pictureH = 1700 * 3 / 4, top = (screenH - pictureH) / 2;
+  // The back end may make its window anew as it starts: looked for again until
+  // the one shown is the screen's size.
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  Picture full;
+  bool screenSized = waitUntil(10, [&] {
+    window = findWindow(DefaultRootWindow(x));
+    full = grab();
+    return window && full.width == screenW && full.height == screenH;
+  });
+  XSetErrorHandler(previous);
+  ASSERT_TRUE(screenSized) << "the window is " << full.width << " x " << full.height;
+  focus();
+  xdotool("type --delay 30 1");
+  xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("key space");
+  auto logoShown = [&](const Picture& p) {
+    if (p.width != screenW || p.height != screenH) return false;
+    int magenta = 0;  // the logo's colour, read at the middle of each game pixel
+    for (int gy = 0; gy < 200; ++gy)
+      for (int gx = 0; gx < 320; ++gx)
+        magenta += p.at((2 * gx + 1) * screenW / 640, top + (2 * gy + 1) * pictureH / 400) == 0xFF55FF;
+    return magenta > 300 && p.at(screenW / 2, top - 2) == 0 && p.at(screenW / 2, top + pictureH + 1) == 0;
+  };
+  EXPECT_TRUE(waitUntil(10, [&] { return logoShown(full = grab()); })) << "no whole logo";
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
 }
 
 TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWell) {
