@@ -64,6 +64,8 @@ const Option kOptions[] = {
      [](Settings& s, const char*) { return s.start.speakerFilter = true; }},
     {"--direct-pointer", nullptr, "with the mouse, the arrow follows it directly", nullptr,
      [](Settings& s, const char*) { return s.start.directPointer = true; }},
+    {"--no-settings", nullptr, "neither read nor write the settings file (~/.config/kestrel/kestrel.conf)",
+     nullptr, [](Settings&, const char*) { return true; }},
     {"--headless", nullptr, "no window and no sound device; virtual time", nullptr,
      [](Settings& s, const char*) { return s.start.headless = true; }},
     {"--script", "FILE", "headless input script (see README)", "a file",
@@ -104,8 +106,19 @@ int endAfterOutput() {
 
 }  // namespace
 
+// The settings file's values come first, so that the command line's override
+// them for this run; a headless run has no use for them.
+bool readsSettings(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--no-settings" || arg == "--headless" || arg.rfind("--script", 0) == 0) return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   Settings settings;
+  if (readsSettings(argc, argv)) platform::loadSettings(settings.start);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {

@@ -185,10 +185,12 @@ void videoToggleFullscreen() {
     SDL_SetWindowFullscreen(video.window, 0);
     // Some window managers leave the window at the screen's size.
     if (video.windowedWidth > 0) SDL_SetWindowSize(video.window, video.windowedWidth, video.windowedHeight);
+    saveSetting([](DesktopOptions& o) { o.fullscreen = false; });
   } else {
     SDL_GetWindowSize(video.window, &video.windowedWidth, &video.windowedHeight);
     SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     keepFullscreenWhole(video.window);
+    saveSetting([](DesktopOptions& o) { o.fullscreen = true; });
   }
   video.needPresent = true;
 }

@@ -109,6 +109,23 @@ int startBackend(const StartOptions& options) {
   return 0;
 }
 
+void loadSettings([[maybe_unused]] StartOptions& options) {
+#if defined(KESTREL_HAVE_SDL) && !defined(KESTREL_HAVE_WEB)
+  sdl::DesktopOptions desktop;
+  desktop.scale = options.scale;
+  desktop.fullscreen = options.fullscreen;
+  desktop.volume = options.volume;
+  desktop.speakerFilter = options.speakerFilter;
+  desktop.directPointer = options.directPointer;
+  sdl::loadSettings(&desktop);
+  options.scale = desktop.scale;
+  options.fullscreen = desktop.fullscreen;
+  options.volume = desktop.volume;
+  options.speakerFilter = desktop.speakerFilter;
+  options.directPointer = desktop.directPointer;
+#endif
+}
+
 void handleTerminalSignals() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);

@@ -29,6 +29,11 @@ struct StartOptions {
 // cannot be used; 1: no display, or built without the desktop).
 int startBackend(const StartOptions& options);
 
+// Reads the desktop's settings file into options (see host/sdl/desktop.h) and
+// lets the game write it when the player changes a setting; without this call
+// it is neither read nor written. Nothing without the desktop.
+void loadSettings(StartOptions& options);
+
 // Ctrl+C in the terminal is the game's Ctrl-Break, and a second one within three
 // seconds a quit request; SIGTERM and SIGHUP are quit requests.
 void handleTerminalSignals();

@@ -385,6 +385,63 @@ TEST_F(RealWindowTest, StartedInFullscreenWithoutAWindowManagerTheWindowIsTheScr
   game = -1;
 }
 
+// The settings file: read at start (a bad line skipped with one warning, the
+// rest kept), written when Alt+Enter changes the fullscreen setting with the
+// other keys as they were; the command line overrides it for its run only, and
+// --no-settings neither reads nor writes it.
+TEST_F(RealWindowTest, TheSettingsFileIsReadAtStartAndWrittenWhenAltEnterChangesIt) {
+  fs::path conf = dir / ".config/kestrel/kestrel.conf";
+  fs::create_directories(conf.parent_path());
+  std::ofstream(conf) << "# mine\nscale = 2\nthis is no setting\nvolume = 40\n";
+  std::string data = fs::read_symlink("/proc/self/exe").parent_path().string();
+  auto windowSize = [&] {
+    XWindowAttributes a{};
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    window = findWindow(DefaultRootWindow(x));
+    bool got = window && XGetWindowAttributes(x, window, &a);
+    XSetErrorHandler(previous);
+    return got ? std::to_string(a.width) + "x" + std::to_string(a.height) : std::string("none");
+  };
+  auto run = [&](const std::vector<std::string>& arguments, const std::function<void()>& play) {
+    startGame(arguments);
+    play();
+    closeWindow();
+    EXPECT_EQ(waitFor(game, 10), 0);
+    game = -1;
+  };
+
+  run({"--no-sound", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "640x480"; })) << windowSize();  // scale 2
+    focus();
+    xdotool("key alt+Return");
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nfullscreen = yes\n") != std::string::npos; }));
+  });
+  std::string errors = fileText(dir / "errors");
+  EXPECT_NE(errors.find("kestrel.conf: line 3 "), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  std::string written = fileText(conf);
+  for (const char* line : {"\nscale = 2\n", "\nvolume = 40\n", "\nfullscreen = yes\n", "\nspeaker_filter = no\n"}) {
+    EXPECT_NE(written.find(line), std::string::npos) << line << written;
+  }
+
+  // Remembered: the next game starts in fullscreen, unless the command line says otherwise.
+  run({"--no-sound", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "1700x1300"; })) << windowSize();
+  });
+  run({"--no-sound", "--window", "--scale", "1", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "320x240"; })) << windowSize();
+  });
+  EXPECT_EQ(fileText(conf), written);
+  run({"--no-sound", "--no-settings", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() != "none" && windowSize() != "640x480"; })) << windowSize();
+    focus();
+    xdotool("key alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  });
+  EXPECT_EQ(fileText(conf), written);
+  EXPECT_EQ(fileText(dir / "errors").find("kestrel.conf"), std::string::npos);
+}
+
 TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWell) {
   startGame({"--scale", std::to_string(kScale), "--data",
              fs::read_symlink("/proc/self/exe").parent_path().string()});
