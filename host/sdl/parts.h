@@ -15,6 +15,9 @@ bool videoOpen(const DesktopOptions& options);
 void videoClose();
 void videoHandleEvent(const SDL_Event& event);
 void videoToggleFullscreen();
+// The window one multiple of 320 x 240 larger or smaller (in a window only),
+// remembered in the settings file.
+void videoChangeScale(int step);
 // Presents the screen when it changed (or the window needs it), at most about 60
 // times a second; never waits for the display.
 void videoPresentIfDue(uint64_t now);
@@ -57,5 +60,10 @@ void inputPostStickChanges();
 void audioOpen(const DesktopOptions& options);
 void audioClose();
 void audioSpeakerEvent(const SpeakerEvent& event);
+// The player's keys for the sound (remembered in the settings file): the
+// volume in steps of per cent, held to 0-100, and the small speaker's filter.
+void audioToneStart(const DesktopOptions& options);
+void audioChangeVolume(int step);
+void audioToggleFilter();
 
 }  // namespace platform::sdl

@@ -195,6 +195,17 @@ void videoToggleFullscreen() {
   video.needPresent = true;
 }
 
+void videoChangeScale(int step) {
+  if (!video.window || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(video.window, &w, &h);
+  static int scale;
+  scale = std::clamp(std::min(w / kWidth, h / (kHeight * 6 / 5)) + step, 1, kMaxPrescale);
+  SDL_SetWindowSize(video.window, kWidth * scale, kHeight * 6 / 5 * scale);
+  video.needPresent = true;
+  saveSetting([](DesktopOptions& o) { o.scale = scale; });
+}
+
 void videoPresentIfDue(uint64_t now) {
   if (!video.renderer) return;
   if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;

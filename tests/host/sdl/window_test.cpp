@@ -386,8 +386,8 @@ TEST_F(RealWindowTest, StartedInFullscreenWithoutAWindowManagerTheWindowIsTheScr
 }
 
 // The settings file: read at start (a bad line skipped with one warning, the
-// rest kept), written when Alt+Enter changes the fullscreen setting with the
-// other keys as they were; the command line overrides it for its run only, and
+// rest kept), written when the player's keys change a setting (Alt+PageDown,
+// Alt+Down, Alt+F, Alt+Enter) with the other keys as they were; the command line overrides it for its run only, and
 // --no-settings neither reads nor writes it.
 TEST_F(RealWindowTest, TheSettingsFileIsReadAtStartAndWrittenWhenAltEnterChangesIt) {
   fs::path conf = dir / ".config/kestrel/kestrel.conf";
@@ -413,6 +413,14 @@ TEST_F(RealWindowTest, TheSettingsFileIsReadAtStartAndWrittenWhenAltEnterChanges
   run({"--no-sound", "--data", data}, [&] {
     EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "640x480"; })) << windowSize();  // scale 2
     focus();
+    // The player's keys: a size smaller, the volume a step down, the filter on.
+    xdotool("key alt+Next");
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "320x240"; })) << windowSize();
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nscale = 1\n") != std::string::npos; }));
+    xdotool("key alt+Down");
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nvolume = 30\n") != std::string::npos; }));
+    xdotool("key alt+f");
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nspeaker_filter = yes\n") != std::string::npos; }));
     xdotool("key alt+Return");
     EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nfullscreen = yes\n") != std::string::npos; }));
   });
@@ -420,7 +428,8 @@ TEST_F(RealWindowTest, TheSettingsFileIsReadAtStartAndWrittenWhenAltEnterChanges
   EXPECT_NE(errors.find("kestrel.conf: line 3 "), std::string::npos) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   std::string written = fileText(conf);
-  for (const char* line : {"\nscale = 2\n", "\nvolume = 40\n", "\nfullscreen = yes\n", "\nspeaker_filter = no\n"}) {
+  for (const char* line : {"\nscale = 1\n", "\nvolume = 30\n", "\nfullscreen = yes\n", "\nspeaker_filter = yes\n",
+                           "\ndirect_pointer = no\n"}) {
     EXPECT_NE(written.find(line), std::string::npos) << line << written;
   }
 
