@@ -172,17 +172,13 @@ void audioToneStart(const DesktopOptions& options) {
 void audioChangeVolume(int step) {
   toneVolume = std::clamp(toneVolume + step, 0, 100);
   applyTone();
-  static int saved;
-  saved = toneVolume;
-  saveSetting([](DesktopOptions& o) { o.volume = saved; });
+  saveSetting(Setting::volume, toneVolume);
 }
 
 void audioToggleFilter() {
   toneFilter = !toneFilter;
   applyTone();
-  static bool saved;
-  saved = toneFilter;
-  saveSetting([](DesktopOptions& o) { o.speakerFilter = saved; });
+  saveSetting(Setting::speakerFilter, toneFilter);
 }
 
 void audioClose() {

@@ -23,8 +23,10 @@ std::string settingsPath();
 // line is skipped with one warning on the standard error stream) and turns on
 // its writing: without this call the game neither reads nor writes it.
 void loadSettings(DesktopOptions* options);
-// A setting the player changed in the game: the file is written again with it.
-void saveSetting(void (*change)(DesktopOptions& values));
+// A setting the player changed in the game: the file is written again with it
+// (the other settings as the file has them). Nothing after --no-settings.
+enum class Setting { scale, fullscreen, volume, speakerFilter };
+void saveSetting(Setting setting, int value);
 
 // Opens the window (and the audio device when there is one) and installs the
 // desktop as the machine's back end, in real time. False, with a message on the

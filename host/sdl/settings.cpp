@@ -84,9 +84,15 @@ void loadSettings(DesktopOptions* options) {
   *options = read;
 }
 
-void saveSetting(void (*change)(DesktopOptions& values)) {
+void saveSetting(Setting setting, int value) {
   if (!settings.on) return;
-  change(settings.values);
+  DesktopOptions& o = settings.values;
+  switch (setting) {
+    case Setting::scale: o.scale = value; break;
+    case Setting::fullscreen: o.fullscreen = value != 0; break;
+    case Setting::volume: o.volume = value; break;
+    case Setting::speakerFilter: o.speakerFilter = value != 0; break;
+  }
   std::string path = settingsPath();
   if (path.empty() || !makeDirectories(path.substr(0, path.find_last_of('/')))) return;
   const DesktopOptions& v = settings.values;

@@ -185,12 +185,12 @@ void videoToggleFullscreen() {
     SDL_SetWindowFullscreen(video.window, 0);
     // Some window managers leave the window at the screen's size.
     if (video.windowedWidth > 0) SDL_SetWindowSize(video.window, video.windowedWidth, video.windowedHeight);
-    saveSetting([](DesktopOptions& o) { o.fullscreen = false; });
+    saveSetting(Setting::fullscreen, false);
   } else {
     SDL_GetWindowSize(video.window, &video.windowedWidth, &video.windowedHeight);
     SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     keepFullscreenWhole(video.window);
-    saveSetting([](DesktopOptions& o) { o.fullscreen = true; });
+    saveSetting(Setting::fullscreen, true);
   }
   video.needPresent = true;
 }
@@ -199,11 +199,10 @@ void videoChangeScale(int step) {
   if (!video.window || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN)) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(video.window, &w, &h);
-  static int scale;
-  scale = std::clamp(std::min(w / kWidth, h / (kHeight * 6 / 5)) + step, 1, kMaxPrescale);
+  int scale = std::clamp(std::min(w / kWidth, h / (kHeight * 6 / 5)) + step, 1, kMaxPrescale);
   SDL_SetWindowSize(video.window, kWidth * scale, kHeight * 6 / 5 * scale);
   video.needPresent = true;
-  saveSetting([](DesktopOptions& o) { o.scale = scale; });
+  saveSetting(Setting::scale, scale);
 }
 
 void videoPresentIfDue(uint64_t now) {
