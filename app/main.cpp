@@ -8,9 +8,10 @@
 
 #include "app/kestrel.h"
 #include "app/state_dump.h"
+#include "help/help.h"
+#include "host/start/startup.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "host/start/startup.h"
 
 #ifndef KESTREL_VERSION
 #define KESTREL_VERSION "unknown"
@@ -66,6 +67,8 @@ const Option kOptions[] = {
      [](Settings& s, const char*) { return s.start.directPointer = true; }},
     {"--no-settings", nullptr, "neither read nor write the settings file (~/.config/kestrel/kestrel.conf)",
      nullptr, [](Settings&, const char*) { return true; }},
+    {"--no-pause-on-focus-loss", nullptr, "the game goes on while its window has no focus", nullptr,
+     [](Settings& s, const char*) { return !(s.start.pauseWhenAway = false); }},
     {"--headless", nullptr, "no window and no sound device; virtual time", nullptr,
      [](Settings& s, const char*) { return s.start.headless = true; }},
     {"--script", "FILE", "headless input script (see README)", "a file",
@@ -84,7 +87,7 @@ void printUsage(FILE* out) {
   std::fprintf(out, "Usage: kestrel [options]\n");
   for (const Option& o : kOptions) {
     std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-    std::fprintf(out, "  %-20s %s\n", left.c_str(), o.help);
+    std::fprintf(out, "  %-24s %s\n", left.c_str(), o.help);
   }
 }
 
@@ -170,6 +173,7 @@ int main(int argc, char** argv) {
   if (!settings.dumpPath.empty() && !enableStateDump(settings.dumpPath.c_str())) return 2;
   if (int status = platform::startBackend(options)) return status;
   platform::addScriptCommand("dump", dumpCommand);
+  installHelp();
   platform::handleTerminalSignals();
   int status = kestrelMain();
   platform::exitProgram(status);

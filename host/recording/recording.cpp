@@ -169,7 +169,7 @@ void fetchRecord() {
 void postRecordedEvents() {
   if (session.leftInRun > 0) return;  // more pumps of the run come first
   while (session.pending.kind == Record::input) {
-    postInput(session.pending.event);
+    postRecordedInput(session.pending.event);
     if (session.pending.event.kind == InputEvent::quit) session.quitPlayed = true;
     fetchRecord();
   }
@@ -220,6 +220,9 @@ void install(Backend front) {
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
   front.fileWritten = session.inner.fileWritten;
+  // A pause is the host's: the session neither sees nor keeps it.
+  front.pausedEvents = session.inner.pausedEvents;
+  front.pauseChanged = session.inner.pauseChanged;
   setBackend(front);
   rebaseMachineClock();
 }

@@ -65,5 +65,7 @@ void audioSpeakerEvent(const SpeakerEvent& event);
 void audioToneStart(const DesktopOptions& options);
 void audioChangeVolume(int step);
 void audioToggleFilter();
+// Silences the device while the game is paused, and lets it play on after.
+void audioPause(bool paused);
 
 }  // namespace platform::sdl

@@ -17,6 +17,7 @@
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 #ifdef KESTREL_HAVE_SDL
 #include "host/sdl/desktop.h"
 #endif
@@ -101,6 +102,7 @@ int startBackend(const StartOptions& options) {
   }
   // A file that cannot be played is refused before anything starts.
   if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
+  setPauseWhenAway(options.pauseWhenAway);
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;

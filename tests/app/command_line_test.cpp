@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Output {
 Output runWithStreams(const std::string& arguments) {
   std::string errPath = std::filesystem::temp_directory_path() / ("kestrel_cli_" + std::to_string(getpid()) + ".err");
   std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 20 " +
-                        programtest::shellQuoted(programtest::kestrelExecutable().string()) + " " + arguments +
+                        programtest::shellQuoted(testpaths::kestrelExecutable().string()) + " " + arguments +
                         " </dev/null 2>" + programtest::shellQuoted(errPath);
   Output o;
   FILE* pipe = popen(command.c_str(), "r");
@@ -46,14 +47,15 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
   for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--no-sound",
                              "--volume 0-100", "--data DIR", "--headless", "--script FILE", "--wav FILE",
                              "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
-                             "--playback FILE", "--no-settings"}) {
+                             "--playback FILE", "--no-settings",
+                             "--no-pause-on-focus-loss"}) {
     size_t at = o.out.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << option;
     // Its line says what it does.
     size_t end = o.out.find('\n', at);
     EXPECT_GT(end - at, std::string(option).size() + 8) << option;
   }
-  EXPECT_EQ(lineCount(o.out), 18u);  // the heading and one line an option
+  EXPECT_EQ(lineCount(o.out), 19u);  // the heading and one line an option
 }
 
 TEST(CommandLine, VersionNamesTheGameItsCopyrightAndItsLicence) {
@@ -71,7 +73,7 @@ TEST(CommandLine, VersionNamesTheGameItsCopyrightAndItsLicence) {
 TEST(CommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
   for (const char* option : {"--help", "--version"}) {
     std::string errPath = std::filesystem::temp_directory_path() / ("kestrel_full_" + std::to_string(getpid()));
-    std::string command = "timeout -s KILL 20 " + programtest::shellQuoted(programtest::kestrelExecutable().string()) +
+    std::string command = "timeout -s KILL 20 " + programtest::shellQuoted(testpaths::kestrelExecutable().string()) +
                           " " + option + " >/dev/full 2>" + programtest::shellQuoted(errPath);
     int status = std::system(("sh -c " + programtest::shellQuoted(command)).c_str());
     std::ifstream in(errPath);
@@ -129,7 +131,7 @@ TEST(CommandLine, GoodValuesAreTakenInBothSpellings) {
 TEST(CommandLine, AStateDumpOrASoundFileWithoutAScriptIsAWindowRun) {
   std::string dir = std::filesystem::temp_directory_path() / ("kestrel_cli_files_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::string data = programtest::shellQuoted(programtest::kestrelExecutable().parent_path().string());
+  std::string data = programtest::shellQuoted(testpaths::buildDirectory().string());
   for (const char* option : {"--dump-state", "--wav"}) {
     std::string file = dir + "/out";
     Output o = runWithStreams("--data " + data + " " + option + " " + programtest::shellQuoted(file));

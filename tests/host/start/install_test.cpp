@@ -14,6 +14,8 @@
 
 #include <png.h>
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ std::string fileText(const fs::path& path) {
 }
 
 TEST(Install, PutsTheGameItsDataADesktopEntryAnIconAndTheBookletUnderAnyPrefix) {
-  fs::path build = programtest::kestrelExecutable().parent_path();
+  fs::path build = testpaths::buildDirectory();
   fs::path prefix = fs::temp_directory_path() / ("kestrel_prefix_" + std::to_string(getpid())) / "opt" / "game";
   fs::remove_all(prefix.parent_path().parent_path());
   std::string install = "cmake --install " + programtest::shellQuoted(build.string()) + " --prefix " +
@@ -111,7 +113,7 @@ bool onPath(const char* program) {
 // manual page, the metainfo, the desktop entry and the licence, each valid under
 // the tool that checks it (where that tool is installed).
 TEST(Install, PutsAValidManualPageMetainfoDesktopEntryAndTheLicence) {
-  fs::path build = programtest::kestrelExecutable().parent_path();
+  fs::path build = testpaths::kestrelExecutable().parent_path();
   fs::path prefix = fs::temp_directory_path() / ("kestrel_prefix_files_" + std::to_string(getpid()));
   fs::remove_all(prefix);
   std::string install = "cmake --install " + programtest::shellQuoted(build.string()) + " --prefix " +
@@ -168,7 +170,7 @@ TEST(Install, PutsAValidManualPageMetainfoDesktopEntryAndTheLicence) {
 // game still keeps the score table in the player's data directory: the
 // installation is the system's, and a table there would be every user's.
 TEST(Install, AnInstalledGameWritesItsScoreTableInTheUsersDirectoryNeverInItsPrefix) {
-  fs::path build = programtest::kestrelExecutable().parent_path();
+  fs::path build = testpaths::kestrelExecutable().parent_path();
   fs::path top = fs::temp_directory_path() / ("kestrel_prefix_scores_" + std::to_string(getpid()));
   fs::path prefix = top / "usr", home = top / "home";
   fs::remove_all(top);
