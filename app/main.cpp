@@ -1,5 +1,6 @@
 // The kestrel executable: reads the command line, starts the machine (the
 // desktop or headless) and runs the game.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,8 @@ const Option kOptions[] = {
      [](Settings& s, const char*) { return s.start.speakerFilter = true; }},
     {"--direct-pointer", nullptr, "with the mouse, the arrow follows it directly", nullptr,
      [](Settings& s, const char*) { return s.start.directPointer = true; }},
+    {"--no-settings", nullptr, "neither read nor write the settings file (~/.config/kestrel/kestrel.conf)",
+     nullptr, [](Settings&, const char*) { return true; }},
     {"--no-pause-on-focus-loss", nullptr, "the game goes on while its window has no focus", nullptr,
      [](Settings& s, const char*) { return !(s.start.pauseWhenAway = false); }},
     {"--headless", nullptr, "no window and no sound device; virtual time", nullptr,
@@ -96,19 +99,40 @@ void printUsage(FILE* out) {
 
 void dumpCommand(const std::string&) { dumpState(); }
 
+// What --help and --version printed must have reached its reader: a full disk
+// or a closed pipe is an error, as for any tool whose output is used.
+int endAfterOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "kestrel: write error: %s\n", std::strerror(errno ? errno : EIO));
+  return 1;
+}
+
 }  // namespace
+
+// The settings file's values come first, so that the command line's override
+// them for this run; a headless run has no use for them.
+bool readsSettings(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--no-settings" || arg == "--headless" || arg.rfind("--script", 0) == 0) return false;
+  }
+  return true;
+}
 
 int main(int argc, char** argv) {
   Settings settings;
+  if (readsSettings(argc, argv)) platform::loadSettings(settings.start);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       printUsage(stdout);
-      return 0;
+      return endAfterOutput();
     }
     if (arg == "--version") {
       std::printf("kestrel %s\n", KESTREL_VERSION);
-      return 0;
+      std::printf("Copyright (c) 2026 The Kestrel developers\n");
+      std::printf("Licence MIT: free to use, change and give away; it comes with no warranty.\n");
+      return endAfterOutput();
     }
     // --name=value is the same as --name value.
     std::string name = arg, inlineValue;

@@ -111,7 +111,9 @@ function(kestrel_add_rooms root host)
   set(start_uses host/headless host/recording)
   if(host STREQUAL "sdl")
     pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-    kestrel_room(host/sdl USES machine_host audio PRIVATE_HEADERS parts.h LIBRARIES PkgConfig::SDL2)
+    pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)  # the settings file's format
+    kestrel_room(host/sdl USES machine_host audio host/files PRIVATE_HEADERS parts.h
+      LIBRARIES PkgConfig::SDL2 PkgConfig::INIH)
     # Under X the game hears of a lost display itself (SDL loads Xlib at run
     # time; the same library is shared).
     pkg_check_modules(X11 IMPORTED_TARGET x11)

@@ -27,6 +27,7 @@ namespace platform {
 
 namespace {
 std::string dataDirectory = ".";
+bool writtenFilesWithUser = false;
 
 std::vector<std::string> splitDosName(const char* dosName) {
   std::vector<std::string> parts;
@@ -72,11 +73,13 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// An installed game's data directory cannot be written: the files the game
-// writes (the score table) live in the user's data directory instead, under
-// their own name. Empty when the data directory can be written, as before.
+// An installed game's files are the system's, and a data directory that cannot
+// be written is no place for the player's either: the files the game writes
+// (the score table) live in the user's data directory instead, under their own
+// name. Empty when they are written in place: a data directory given to the
+// game, or the build tree, that can be written.
 std::string userCopy(const std::string& target) {
-  if (access(directoryOf(target).c_str(), W_OK) == 0) return "";
+  if (!writtenFilesWithUser && access(directoryOf(target).c_str(), W_OK) == 0) return "";
   std::string directory = userDataDirectory();
   if (directory.empty()) return "";
   return directory + "/" + findEntry(directory, target.substr(target.find_last_of('/') + 1));
@@ -112,14 +115,16 @@ FILE* unreadableFile(int error) {
   return file;
 }
 
-// Where a file the game writes goes: beside the data, or the user's copy of it.
+// Where a file the game writes goes: beside the data, or the user's copy of it;
+// empty when an installed game has no user directory to write to (never the
+// installation itself).
 std::string writtenPath(const char* dosName) {
   std::string target = hostPath(dosName);
   if (std::string copy = userCopy(target); !copy.empty()) {
     makeDirectories(directoryOf(copy));
-    target = copy;
+    return copy;
   }
-  return target;
+  return writtenFilesWithUser ? "" : target;
 }
 
 // The one lock a game holds at a time.
@@ -141,6 +146,8 @@ HeldLock heldLock;
 }  // namespace
 
 void setDataDirectory(const char* directory) { dataDirectory = directory && *directory ? directory : "."; }
+
+void keepWrittenFilesWithUser(bool on) { writtenFilesWithUser = on; }
 
 FILE* openDataFile(const char* dosName, const char* mode) {
   if (FILE* file = nullptr; overlay::open(dosName, mode, &file)) return file;  // a playback's files
@@ -178,7 +185,12 @@ void dataFilePath(const char* dosName, char* out, int capacity) {
 
 bool replaceDataFile(const char* dosName, const void* data, size_t size) {
   if (bool written = false; overlay::replace(dosName, data, size, &written)) return written;
-  if (!writeWholeFile(writtenPath(dosName), data, size)) return false;
+  std::string path = writtenPath(dosName);
+  if (path.empty()) {
+    errno = EACCES;
+    return false;
+  }
+  if (!writeWholeFile(path, data, size)) return false;
   if (backend().fileWritten) backend().fileWritten();
   return true;
 }
@@ -193,7 +205,9 @@ bool lockDataFile(const char* dosName) {
   (void)dosName;
   return false;
 #else
-  std::string path = writtenPath(dosName) + ".lock";
+  std::string written = writtenPath(dosName);
+  if (written.empty()) return false;
+  std::string path = written + ".lock";
   auto giveUp = std::chrono::steady_clock::now() + kLongestLockWait;
   for (;;) {
     // Never through a link, and never anything but a regular file: the lock

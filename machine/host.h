@@ -96,6 +96,10 @@ void rebaseMachineClock();
 
 // The directory below which the game's data files are found.
 void setDataDirectory(const char* directory);
+// On: the files the game writes go to the user's data directory even where the
+// data directory could be written (an installed game's, as root); off (the
+// default): in place when it can be written.
+void keepWrittenFilesWithUser(bool on);
 // The host path of a data file named as the game has it, cut to capacity - 1
 // characters; nothing is written without room.
 void dataFilePath(const char* dosName, char* out, int capacity);

@@ -139,6 +139,7 @@ bool openDevice(const DesktopOptions& options) {
 }  // namespace
 
 void audioOpen(const DesktopOptions& options) {
+  audioToneStart(options);
   bool opened;
   {
     QuietStandardError quiet;
@@ -146,6 +147,38 @@ void audioOpen(const DesktopOptions& options) {
   }
   if (!opened) return reportNoSound();
   SDL_PauseAudioDevice(audio->device, 0);
+}
+
+namespace {
+// The volume and the filter of this run, also without a device (they are
+// remembered in the settings file all the same).
+int toneVolume = 100;
+bool toneFilter = false;
+
+void applyTone() {
+  if (!audio || !audio->device) return;
+  // The renderer belongs to the audio thread while the device runs.
+  SDL_LockAudioDevice(audio->device);
+  speakerRendererSetTone(audio->renderer, toneVolume, toneFilter);
+  SDL_UnlockAudioDevice(audio->device);
+}
+}  // namespace
+
+void audioToneStart(const DesktopOptions& options) {
+  toneVolume = options.volume;
+  toneFilter = options.speakerFilter;
+}
+
+void audioChangeVolume(int step) {
+  toneVolume = std::clamp(toneVolume + step, 0, 100);
+  applyTone();
+  saveSetting(Setting::volume, toneVolume);
+}
+
+void audioToggleFilter() {
+  toneFilter = !toneFilter;
+  applyTone();
+  saveSetting(Setting::speakerFilter, toneFilter);
 }
 
 void audioClose() {

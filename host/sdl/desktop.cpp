@@ -189,6 +189,7 @@ bool start(const DesktopOptions& options) {
   running = true;
   displayWatchStart(videoWindow());
   inputOpen();
+  audioToneStart(options);
   if (options.sound) audioOpen(options);
   setBackend(makeBackend());
   resetMachine();

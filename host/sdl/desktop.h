@@ -3,6 +3,8 @@
 // Only the kestrel executable links it; nothing outside host/sdl/ sees SDL.
 #pragma once
 
+#include <string>
+
 namespace platform::sdl {
 
 struct DesktopOptions {
@@ -13,6 +15,18 @@ struct DesktopOptions {
   bool speakerFilter = false;
   bool directPointer = false;
 };
+
+// The settings file: $XDG_CONFIG_HOME/kestrel/kestrel.conf, else
+// ~/.config/kestrel/kestrel.conf; empty when neither gives a place.
+std::string settingsPath();
+// Reads the settings file into options (a missing file changes nothing; a bad
+// line is skipped with one warning on the standard error stream) and turns on
+// its writing: without this call the game neither reads nor writes it.
+void loadSettings(DesktopOptions* options);
+// A setting the player changed in the game: the file is written again with it
+// (the other settings as the file has them). Nothing after --no-settings.
+enum class Setting { scale, fullscreen, volume, speakerFilter };
+void saveSetting(Setting setting, int value);
 
 // Opens the window (and the audio device when there is one) and installs the
 // desktop as the machine's back end, in real time. False, with a message on the

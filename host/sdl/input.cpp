@@ -45,6 +45,18 @@ void keyDown(const SDL_KeyboardEvent& key) {
     keys.swallowText = true;
     return;
   }
+  // The player's settings, never the game's keys: Alt+PageUp and Alt+PageDown
+  // the window's size, Alt+Up and Alt+Down the volume, Alt+F the speaker filter.
+  if (alt && (code == SDL_SCANCODE_PAGEUP || code == SDL_SCANCODE_PAGEDOWN || code == SDL_SCANCODE_UP ||
+              code == SDL_SCANCODE_DOWN || code == SDL_SCANCODE_F)) {
+    if (code == SDL_SCANCODE_PAGEUP) videoChangeScale(1);
+    if (code == SDL_SCANCODE_PAGEDOWN) videoChangeScale(-1);
+    if (code == SDL_SCANCODE_UP) audioChangeVolume(10);
+    if (code == SDL_SCANCODE_DOWN) audioChangeVolume(-10);
+    if (code == SDL_SCANCODE_F && !key.repeat) audioToggleFilter();
+    keys.swallowText = true;
+    return;
+  }
   // F12 belongs to the player, not the game: it would be a button press there.
   if (code == SDL_SCANCODE_F12) {
     if (!key.repeat) {

@@ -15,11 +15,19 @@ bool videoOpen(const DesktopOptions& options);
 void videoClose();
 void videoHandleEvent(const SDL_Event& event);
 void videoToggleFullscreen();
+// The window one multiple of 320 x 240 larger or smaller (in a window only),
+// remembered in the settings file.
+void videoChangeScale(int step);
 // Presents the screen when it changed (or the window needs it), at most about 60
 // times a second; never waits for the display.
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
 SDL_Window* videoWindow();
+// In fullscreen, makes the window the screen's size when the window manager
+// did not (fullscreen.cpp).
+void keepFullscreenWhole(SDL_Window* window);
+// The game's icon on the window (window_icon.cpp).
+void setWindowIcon(SDL_Window* window);
 // A point of the window (in SDL's window coordinates) as a place on the
 // 320 x 200 picture, held to its edges; false without a window.
 bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);
@@ -52,6 +60,11 @@ void inputPostStickChanges();
 void audioOpen(const DesktopOptions& options);
 void audioClose();
 void audioSpeakerEvent(const SpeakerEvent& event);
+// The player's keys for the sound (remembered in the settings file): the
+// volume in steps of per cent, held to 0-100, and the small speaker's filter.
+void audioToneStart(const DesktopOptions& options);
+void audioChangeVolume(int step);
+void audioToggleFilter();
 // Silences the device while the game is paused, and lets it play on after.
 void audioPause(bool paused);
 

@@ -128,6 +128,7 @@ bool videoOpen(const DesktopOptions& options) {
     return false;
   }
   SDL_SetWindowMinimumSize(video.window, kWidth, kHeight * 6 / 5);
+  setWindowIcon(video.window);
   video.windowedWidth = kWidth * scale;
   video.windowedHeight = kHeight * 6 / 5 * scale;
   video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -141,6 +142,8 @@ bool videoOpen(const DesktopOptions& options) {
   if (SDL_GetRendererInfo(video.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_TARGETTEXTURE)) {
     video.targetsWork = false;
   }
+  // After the renderer, which may have made the window anew.
+  keepFullscreenWhole(video.window);
   video.needPresent = true;
   return true;
 }
@@ -182,11 +185,24 @@ void videoToggleFullscreen() {
     SDL_SetWindowFullscreen(video.window, 0);
     // Some window managers leave the window at the screen's size.
     if (video.windowedWidth > 0) SDL_SetWindowSize(video.window, video.windowedWidth, video.windowedHeight);
+    saveSetting(Setting::fullscreen, false);
   } else {
     SDL_GetWindowSize(video.window, &video.windowedWidth, &video.windowedHeight);
     SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    keepFullscreenWhole(video.window);
+    saveSetting(Setting::fullscreen, true);
   }
   video.needPresent = true;
+}
+
+void videoChangeScale(int step) {
+  if (!video.window || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(video.window, &w, &h);
+  int scale = std::clamp(std::min(w / kWidth, h / (kHeight * 6 / 5)) + step, 1, kMaxPrescale);
+  SDL_SetWindowSize(video.window, kWidth * scale, kHeight * 6 / 5 * scale);
+  video.needPresent = true;
+  saveSetting(Setting::scale, scale);
 }
 
 void videoPresentIfDue(uint64_t now) {

@@ -113,6 +113,23 @@ int startBackend(const StartOptions& options) {
   return 0;
 }
 
+void loadSettings([[maybe_unused]] StartOptions& options) {
+#if defined(KESTREL_HAVE_SDL) && !defined(KESTREL_HAVE_WEB)
+  sdl::DesktopOptions desktop;
+  desktop.scale = options.scale;
+  desktop.fullscreen = options.fullscreen;
+  desktop.volume = options.volume;
+  desktop.speakerFilter = options.speakerFilter;
+  desktop.directPointer = options.directPointer;
+  sdl::loadSettings(&desktop);
+  options.scale = desktop.scale;
+  options.fullscreen = desktop.fullscreen;
+  options.volume = desktop.volume;
+  options.speakerFilter = desktop.speakerFilter;
+  options.directPointer = desktop.directPointer;
+#endif
+}
+
 void handleTerminalSignals() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -156,7 +173,10 @@ std::string defaultDataDirectory() {
 #ifdef KESTREL_DATA_FROM_BIN
   // Installed: the data lies where the install put it, relative to the game.
   std::string installed = beside + "/" + KESTREL_DATA_FROM_BIN;
-  if (!isDirectory(beside + "/pak") && isDirectory(installed + "/pak")) return installed;
+  if (!isDirectory(beside + "/pak") && isDirectory(installed + "/pak")) {
+    keepWrittenFilesWithUser(true);
+    return installed;
+  }
 #endif
   return beside;
 }

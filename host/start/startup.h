@@ -30,11 +30,18 @@ struct StartOptions {
 // cannot be used; 1: no display, or built without the desktop).
 int startBackend(const StartOptions& options);
 
+// Reads the desktop's settings file into options (see host/sdl/desktop.h) and
+// lets the game write it when the player changes a setting; without this call
+// it is neither read nor written. Nothing without the desktop.
+void loadSettings(StartOptions& options);
+
 // Ctrl+C in the terminal is the game's Ctrl-Break, and a second one within three
 // seconds a quit request; SIGTERM and SIGHUP are quit requests.
 void handleTerminalSignals();
 
-// The current directory if it holds pak/, else the directory of the executable.
+// The current directory if it holds pak/, else the directory of the executable
+// (the build tree), else the installed data; for the installed data the files
+// the game writes go to the user's data directory from now on.
 std::string defaultDataDirectory();
 // Reads the data files from directory from now on, and says, before the
 // report of a data file that cannot be used, which file on disk it is and what

@@ -47,21 +47,41 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
   for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--no-sound",
                              "--volume 0-100", "--data DIR", "--headless", "--script FILE", "--wav FILE",
                              "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
-                             "--playback FILE", "--no-pause-on-focus-loss"}) {
+                             "--playback FILE", "--no-settings",
+                             "--no-pause-on-focus-loss"}) {
     size_t at = o.out.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << option;
     // Its line says what it does.
     size_t end = o.out.find('\n', at);
     EXPECT_GT(end - at, std::string(option).size() + 8) << option;
   }
-  EXPECT_EQ(lineCount(o.out), 18u);  // the heading and one line an option
+  EXPECT_EQ(lineCount(o.out), 19u);  // the heading and one line an option
 }
 
-TEST(CommandLine, VersionIsOneLine) {
+TEST(CommandLine, VersionNamesTheGameItsCopyrightAndItsLicence) {
   Output o = runWithStreams("--version");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(lineCount(o.out), 1u);
-  EXPECT_EQ(o.out.rfind("kestrel ", 0), 0u) << o.out;
+  EXPECT_EQ(o.err, "");
+  ASSERT_EQ(lineCount(o.out), 3u) << o.out;
+  EXPECT_EQ(firstLine(o.out).rfind("kestrel ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("\nCopyright (c) 2026 The Kestrel developers\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\nLicence MIT"), std::string::npos) << o.out;
+}
+
+// Output that never reached its reader (a full disk) ends with an error, as a
+// tool's output that scripts use must.
+TEST(CommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
+  for (const char* option : {"--help", "--version"}) {
+    std::string errPath = std::filesystem::temp_directory_path() / ("kestrel_full_" + std::to_string(getpid()));
+    std::string command = "timeout -s KILL 20 " + programtest::shellQuoted(testpaths::kestrelExecutable().string()) +
+                          " " + option + " >/dev/full 2>" + programtest::shellQuoted(errPath);
+    int status = std::system(("sh -c " + programtest::shellQuoted(command)).c_str());
+    std::ifstream in(errPath);
+    std::string err(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(errPath);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << " " << status;
+    EXPECT_EQ(err, "kestrel: write error: No space left on device\n") << option;
+  }
 }
 
 TEST(CommandLine, BadCommandLinesSayWhatIsWrongInOneLineThenTheUsage) {

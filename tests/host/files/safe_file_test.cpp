@@ -27,6 +27,8 @@
 #include "machine/screenshot.h"
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "machine/host.h"
+#include "machine/screenshot.h"
 
 namespace {
 

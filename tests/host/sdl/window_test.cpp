@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -174,6 +175,32 @@ class RealWindowTest : public ::testing::Test {
   // replaced for the walk.
   static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
+  // The window carries the game's icon (_NET_WM_ICON: width, height, then
+  // ARGB pixels): 32 x 32, the ship in its colours on the sea's blue.
+  void expectGameIcon() {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 16, False,
+                                 AnyPropertyType, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "the window has no icon";
+    const long* values = reinterpret_cast<const long*>(data);
+    ASSERT_GE(count, 2u);
+    EXPECT_EQ(values[0], 32);
+    EXPECT_EQ(values[1], 32);
+    size_t blue = 0, magenta = 0;
+    for (unsigned long i = 2; i < count; ++i) {
+      blue += (values[i] & 0xFFFFFFFF) == 0xFF0000AA;
+      magenta += (values[i] & 0xFFFFFFFF) == 0xFFAA00AA;
+    }
+    EXPECT_EQ(count, 2u + 32 * 32);
+    EXPECT_GT(blue, 400u);
+    EXPECT_GT(magenta, 100u);
+    XFree(data);
+  }
+
   Window findWindow(Window parent) {
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
     Window found = findWindowBelow(parent);
@@ -268,10 +295,169 @@ void expectSharpCga(const Picture& p) {
   EXPECT_EQ(blurred, 0);
 }
 
+// Alt+Enter with no window manager to honour the request (Xvfb alone): the
+// window itself becomes the screen's size, and shows the whole picture centred
+// at the largest 4:3 size, the windowed picture scaled; Alt+Enter again gives
+// the window back.
+TEST_F(RealWindowTest, FullscreenWithoutAWindowManagerShowsTheWholePictureCentred) {
+  startGame({"--scale", std::to_string(kScale), "--data",
+             fs::read_symlink("/proc/self/exe").parent_path().string()});
+  focus();
+  xdotool("type --delay 30 1");
+  xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("key space");
+  Picture windowed;
+  ASSERT_TRUE(waitUntil(10, [&] { return hasDialog(windowed = grab()); })) << "no dialog over the logo";
+
+  focus();
+  xdotool("key alt+Return");
+  const int screenW = 1700, screenH = 1300;
+  // The largest 4:3 rectangle of the screen, centred: the full width here.
+  const int pictureW = std::min(screenW, screenH * 4 / 3), pictureH = pictureW * 3 / 4;
+  const int left = (screenW - pictureW) / 2, top = (screenH - pictureH) / 2;
+  // Each game pixel, read at the middle of its block, against the windowed one.
+  auto mismatches = [&](const Picture& full) {
+    int wrong = 0;
+    for (int gy = 0; gy < 200; ++gy) {
+      for (int gx = 0; gx < 320; ++gx) {
+        int fx = left + (2 * gx + 1) * pictureW / 640, fy = top + (2 * gy + 1) * pictureH / 400;
+        wrong += full.at(fx, fy) != gamePixel(windowed, gx, gy);
+      }
+    }
+    return wrong;
+  };
+  Picture full;
+  bool whole = waitUntil(10, [&] {
+    full = grab();
+    return full.width == screenW && full.height == screenH && mismatches(full) < 320 * 200 / 100;
+  });
+  ASSERT_TRUE(whole) << "the window is " << full.width << " x " << full.height
+                     << (full.width == screenW && full.height == screenH
+                             ? ", " + std::to_string(mismatches(full)) + " game pixels wrong"
+                             : "");
+  // Black bars above and below the picture, nothing of it cut off.
+  for (int y : {0, top - 2, top + pictureH + 1, screenH - 1}) {
+    for (int xx = 0; xx < screenW; xx += 17) ASSERT_EQ(full.at(xx, y), 0x000000u) << xx << "," << y;
+  }
+
+  focus();
+  xdotool("key alt+Return");
+  EXPECT_TRUE(waitUntil(10, [&] {
+    Picture back = grab();
+    return back.width == kWidth && back.height == kHeight && hasDialog(back);
+  })) << "not back in the window";
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
+}
+
+// Started in fullscreen with no window manager: the window is the screen's
+// size from the start, the logo whole in the centred 4:3 picture.
+TEST_F(RealWindowTest, StartedInFullscreenWithoutAWindowManagerTheWindowIsTheScreen) {
+  startGame({"--fullscreen", "--data", fs::read_symlink("/proc/self/exe").parent_path().string()});
+  const int screenW = 1700, screenH = 1300, pictureH = 1700 * 3 / 4, top = (screenH - pictureH) / 2;
+  // The back end may make its window anew as it starts: looked for again until
+  // the one shown is the screen's size.
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  Picture full;
+  bool screenSized = waitUntil(10, [&] {
+    window = findWindow(DefaultRootWindow(x));
+    full = grab();
+    return window && full.width == screenW && full.height == screenH;
+  });
+  XSetErrorHandler(previous);
+  ASSERT_TRUE(screenSized) << "the window is " << full.width << " x " << full.height;
+  focus();
+  xdotool("type --delay 30 1");
+  xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("key space");
+  auto logoShown = [&](const Picture& p) {
+    if (p.width != screenW || p.height != screenH) return false;
+    int magenta = 0;  // the logo's colour, read at the middle of each game pixel
+    for (int gy = 0; gy < 200; ++gy)
+      for (int gx = 0; gx < 320; ++gx)
+        magenta += p.at((2 * gx + 1) * screenW / 640, top + (2 * gy + 1) * pictureH / 400) == 0xFF55FF;
+    return magenta > 300 && p.at(screenW / 2, top - 2) == 0 && p.at(screenW / 2, top + pictureH + 1) == 0;
+  };
+  EXPECT_TRUE(waitUntil(10, [&] { return logoShown(full = grab()); })) << "no whole logo";
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
+}
+
+// The settings file: read at start (a bad line skipped with one warning, the
+// rest kept), written when the player's keys change a setting (Alt+PageDown,
+// Alt+Down, Alt+F, Alt+Enter) with the other keys as they were; the command line overrides it for its run only, and
+// --no-settings neither reads nor writes it.
+TEST_F(RealWindowTest, TheSettingsFileIsReadAtStartAndWrittenWhenAltEnterChangesIt) {
+  fs::path conf = dir / ".config/kestrel/kestrel.conf";
+  fs::create_directories(conf.parent_path());
+  std::ofstream(conf) << "# mine\nscale = 2\nthis is no setting\nvolume = 40\n";
+  std::string data = fs::read_symlink("/proc/self/exe").parent_path().string();
+  auto windowSize = [&] {
+    XWindowAttributes a{};
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    window = findWindow(DefaultRootWindow(x));
+    bool got = window && XGetWindowAttributes(x, window, &a);
+    XSetErrorHandler(previous);
+    return got ? std::to_string(a.width) + "x" + std::to_string(a.height) : std::string("none");
+  };
+  auto run = [&](const std::vector<std::string>& arguments, const std::function<void()>& play) {
+    startGame(arguments);
+    play();
+    closeWindow();
+    EXPECT_EQ(waitFor(game, 10), 0);
+    game = -1;
+  };
+
+  run({"--no-sound", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "640x480"; })) << windowSize();  // scale 2
+    focus();
+    // The player's keys: a size smaller, the volume a step down, the filter on.
+    xdotool("key alt+Next");
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "320x240"; })) << windowSize();
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nscale = 1\n") != std::string::npos; }));
+    xdotool("key alt+Down");
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nvolume = 30\n") != std::string::npos; }));
+    xdotool("key alt+f");
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nspeaker_filter = yes\n") != std::string::npos; }));
+    xdotool("key alt+Return");
+    EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nfullscreen = yes\n") != std::string::npos; }));
+  });
+  std::string errors = fileText(dir / "errors");
+  EXPECT_NE(errors.find("kestrel.conf: line 3 "), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  std::string written = fileText(conf);
+  for (const char* line : {"\nscale = 1\n", "\nvolume = 30\n", "\nfullscreen = yes\n", "\nspeaker_filter = yes\n",
+                           "\ndirect_pointer = no\n"}) {
+    EXPECT_NE(written.find(line), std::string::npos) << line << written;
+  }
+
+  // Remembered: the next game starts in fullscreen, unless the command line says otherwise.
+  run({"--no-sound", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "1700x1300"; })) << windowSize();
+  });
+  run({"--no-sound", "--window", "--scale", "1", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "320x240"; })) << windowSize();
+  });
+  EXPECT_EQ(fileText(conf), written);
+  run({"--no-sound", "--no-settings", "--data", data}, [&] {
+    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() != "none" && windowSize() != "640x480"; })) << windowSize();
+    focus();
+    xdotool("key alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  });
+  EXPECT_EQ(fileText(conf), written);
+  EXPECT_EQ(fileText(dir / "errors").find("kestrel.conf"), std::string::npos);
+}
+
 TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWell) {
   startGame({"--scale", std::to_string(kScale), "--data",
              testpaths::buildDirectory().string()});
   focus();
+  expectGameIcon();
   xdotool("type --delay 30 1");
   xdotool("key Return");
   // "Hit a key to continue."
