@@ -76,7 +76,7 @@ function(kestrel_add_rooms root host)
   # The host's file system and the machine.
   kestrel_room(host/files SOURCES safe_file.cpp user_files.cpp png_file.cpp ${png} LIBRARIES ${png_library})
   kestrel_room(machine BUILT_ON host/files
-    HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h
+    HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h data_overlay.h
     PRIVATE_HEADERS internal.h bios_font.h)
   kestrel_room(audio USES machine_host host/files)
 

@@ -126,6 +126,29 @@ int main(int argc, char** argv) {
   event(e);
   run(1193, 1);
   seed("recording", "session", platform::recording::serialize(r));
+  r.version = 2;
+  seed("recording", "version2", platform::recording::serialize(r));
+  // The table the game found and the data files it read (none of them the fuzzer's).
+  r.version = platform::recording::kVersion;
+  r.hasTable = true;
+  r.table = scoreFile;
+  platform::recording::DataFile title;
+  title.name = "pak/title.pak", title.present = true, title.size = 1234, title.hash = 0x0123456789ABCDEFu;
+  platform::recording::DataFile missing;
+  missing.name = "pak/none.pak";
+  r.dataFiles = {title, missing};
+  seed("recording", "depends", platform::recording::serialize(r));
+  // A clock that stands as long as a recording may hold it, then moves on.
+  r = {};
+  run(0, platform::recording::kMaxFrozenPumps);
+  run(1193, platform::recording::kMaxFrozenPumps / 1193 + 1);
+  seed("recording", "frozen", platform::recording::serialize(r));
+  // Large: a window's pumps, a byte each (a value as far on as the one two back).
+  Bytes large = platform::recording::serialize(r);
+  large.pop_back();
+  large.insert(large.end(), 300000, uint8_t(16));
+  large.push_back(3);
+  seed("recording", "large", large);
 
   seed("script", "keys", bytes("type Aye 1\nkey enter\nkey kp5\nwait 3\nsettle\nbreak\nquit\n"));
   seed("script", "devices",

@@ -16,11 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "host/files/safe_file.h"
-#include "host/files/user_files.h"
 #include "machine/host.h"
 #include "machine/internal.h"
+#include "machine/data_overlay.h"
 #include "machine/machine.h"
+#include "host/files/safe_file.h"
+#include "host/files/user_files.h"
 
 namespace platform {
 
@@ -142,6 +143,7 @@ HeldLock heldLock;
 void setDataDirectory(const char* directory) { dataDirectory = directory && *directory ? directory : "."; }
 
 FILE* openDataFile(const char* dosName, const char* mode) {
+  if (FILE* file = nullptr; overlay::open(dosName, mode, &file)) return file;  // a playback's files
   // The game writes its files only through replaceDataFile.
   if (!std::strchr(mode, 'r') || std::strchr(mode, '+')) {
     errno = EINVAL;
@@ -175,6 +177,7 @@ void dataFilePath(const char* dosName, char* out, int capacity) {
 }
 
 bool replaceDataFile(const char* dosName, const void* data, size_t size) {
+  if (bool written = false; overlay::replace(dosName, data, size, &written)) return written;
   if (!writeWholeFile(writtenPath(dosName), data, size)) return false;
   if (backend().fileWritten) backend().fileWritten();
   return true;
@@ -182,6 +185,8 @@ bool replaceDataFile(const char* dosName, const void* data, size_t size) {
 
 bool lockDataFile(const char* dosName) {
   unlockDataFile();
+  // A playback touches none of the player's files, its lock file neither.
+  if (overlay::keepsWrites()) return false;
 #ifdef __EMSCRIPTEN__
   // The page's files are its own, in its memory: no other game shares them,
   // and a lock file there would only go to the page's storage with the table.

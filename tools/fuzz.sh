@@ -18,9 +18,16 @@ for target in picture sprite fonts scores recording script; do
   work=$(mktemp -d)
   cp corpus/"$target"/* "$work"/
   echo "fuzz_$target: $seconds s"
+  # Recordings up to a megabyte (not the 4,096 bytes libFuzzer keeps to by
+  # default), with an allocation limit that a form much larger than the file
+  # would break.
+  case $target in
+    recording) limits=(-max_len=1048576 -malloc_limit_mb=16) ;;
+    *) limits=() ;;
+  esac
   # The game's own messages about refused files are not reports: stderr of the
   # target is closed, libFuzzer's own reports still show.
-  if ! ../fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2 \
+  if ! ../fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${limits[@]}" -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix=artifacts/"$target"- "$work" 2>&1 | tail -n 30 >"$target".log; then
     status=1
   fi

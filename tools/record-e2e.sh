@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records every whole-voyage script of tests/e2e anew into
 # tests/e2e/recordings/NAME.kestrec, for when the game's course changes on
-# purpose (the recordings test then fails until they are made again).
+# purpose, or its data files do (the recordings test then fails until they are
+# made again).
 # Usage: tools/record-e2e.sh [BUILD_DIR]   (default: build; it must be built)
 # Each script runs headless as the tests run it: from the build's data files
 # with no score table, in a scratch directory that takes its screenshots.

@@ -1,231 +1,39 @@
-// The recording file and the back end put in front of the real one while a game
-// is recorded or played back.
+// The back end put in front of the real one while a game is recorded or played
+// back (the file's bytes: recording_format.cpp).
 //
-// The file: the eight bytes "KESTREC\x1a", a version byte, a flags byte (bit 0:
-// a mouse is present; bit 1: the direct pointer), then records, each a tag byte:
-//   1 time run: varint delta, varint count (count >= 1): the next count pumps
-//     each see the clock delta PIT clocks later than the one before (the first
-//     run starts from 0; its first value is the clock before the first pump);
-//   2 event: a kind byte and its fields (little-endian), taken at the pump that
-//     follows the clock values before it;
-//   3 end: the program ended; nothing follows;
-//   4 one clock value: a varint z, the zigzag of its delta less the delta of
-//     the clock value two before it (0 before the first two);
-//   16-255 one clock value as record 4 with z = tag - 16, for z below 240.
-// A window's pumps come at uneven steps, about one a tick with another just
-// after it: each value against the one two back mostly takes one byte.
-// Version 1 files (no records 4 and up, no direct pointer) are read as well.
 // While recording or playing back, the machine sees the clock only as it stood
 // at the end of the last pump, so that the game's course depends on nothing but
-// those values and the events.
+// those values, the events and the files it read. The recording notes the
+// score table at its start and each data file the game opens; a playback
+// checks the data files before the game starts, and gives the game the
+// recorded table and keeps what it writes in memory (the data overlay).
 #include "host/recording/recording.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
+#include <set>
 #include <thread>
 
-#include "host/files/safe_file.h"
 #include "machine/host.h"
+#include "machine/data_overlay.h"
 #include "machine/machine.h"
 #include "machine/realtime.h"
+#include "host/recording/recording_format.h"
+#include "host/files/safe_file.h"
 
 namespace platform::recording {
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'E', 'S', 'T', 'R', 'E', 'C', '\x1a'};
-constexpr uint8_t kVersion = 2, kFirstVersion = 1;
-constexpr uint8_t kTagTime = 1, kTagEvent = 2, kTagEnd = 3, kTagStep = 4, kTagShortStep = 16;
-constexpr uint8_t kFlagMouse = 1, kFlagDirectPointer = 2;
-// Far beyond any session (about 122,000 years of PIT clocks), far from overflow.
-constexpr uint64_t kMaxClock = uint64_t(1) << 62;
+using format::Record;
+
 // After the last recorded clock value, a pump moves the clock on by this much.
 constexpr uint64_t kStepAfterEnd = 1193;
-
-void putVarint(std::vector<uint8_t>& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(uint8_t(value | 0x80));
-    value >>= 7;
-  }
-  out.push_back(uint8_t(value));
-}
-
-// The deltas of the last two clock values, which a single value is told
-// against.
-struct StepBase {
-  uint64_t before = 0, last = 0;
-  void add(uint64_t delta, uint64_t count) {
-    before = count >= 2 ? delta : last;
-    last = delta;
-  }
-};
-
-uint64_t zigzag(int64_t value) { return (uint64_t(value) << 1) ^ uint64_t(value >> 63); }
-int64_t unzigzag(uint64_t value) { return int64_t(value >> 1) ^ -int64_t(value & 1); }
-
-// A run of clock values, as one value against the base when it is one.
-void putClock(std::vector<uint8_t>& out, uint64_t delta, uint64_t count, StepBase* base) {
-  if (count == 1) {
-    uint64_t z = zigzag(int64_t(delta - base->before));
-    if (z < 256 - kTagShortStep) {
-      out.push_back(uint8_t(kTagShortStep + z));
-    } else {
-      out.push_back(kTagStep);
-      putVarint(out, z);
-    }
-  } else {
-    out.push_back(kTagTime);
-    putVarint(out, delta);
-    putVarint(out, count);
-  }
-  base->add(delta, count);
-}
-
-void put16(std::vector<uint8_t>& out, int16_t value) {
-  out.push_back(uint8_t(uint16_t(value)));
-  out.push_back(uint8_t(uint16_t(value) >> 8));
-}
-
-void putFloat(std::vector<uint8_t>& out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(bits >> (8 * i)));
-}
-
-void putEvent(std::vector<uint8_t>& out, const InputEvent& event) {
-  out.push_back(kTagEvent);
-  out.push_back(uint8_t(event.kind));
-  switch (event.kind) {
-    case InputEvent::key:
-      out.push_back(event.scanCode);
-      out.push_back(event.character);
-      break;
-    case InputEvent::keypadKey:
-      out.push_back(uint8_t(event.digit));
-      break;
-    case InputEvent::mouseMotion:
-      put16(out, event.dx);
-      put16(out, event.dy);
-      break;
-    case InputEvent::mouseButton:
-      out.push_back(event.down ? 1 : 0);
-      break;
-    case InputEvent::stick:
-      out.push_back(uint8_t((event.connected ? 1 : 0) | (event.down ? 2 : 0)));
-      putFloat(out, event.x);
-      putFloat(out, event.y);
-      break;
-    case InputEvent::mousePlace:
-      putFloat(out, event.x);
-      putFloat(out, event.y);
-      break;
-    case InputEvent::numLockKey:
-    case InputEvent::ctrlBreak:
-    case InputEvent::quit:
-      break;
-  }
-}
-
-struct Reader {
-  const std::vector<uint8_t>& bytes;
-  size_t at = 0;
-  bool byte(uint8_t* value) {
-    if (at >= bytes.size()) return false;
-    *value = bytes[at++];
-    return true;
-  }
-  bool varint(uint64_t* value) {
-    uint64_t result = 0;
-    for (int shift = 0; shift < 63; shift += 7) {
-      uint8_t b;
-      if (!byte(&b)) return false;
-      result |= uint64_t(b & 0x7F) << shift;
-      if (!(b & 0x80)) {
-        *value = result;
-        return true;
-      }
-    }
-    return false;  // longer than any value the writer makes
-  }
-  bool int16(int16_t* value) {
-    uint8_t lo, hi;
-    if (!byte(&lo) || !byte(&hi)) return false;
-    *value = int16_t(uint16_t(lo | hi << 8));
-    return true;
-  }
-  bool real(float* value) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-      uint8_t b;
-      if (!byte(&b)) return false;
-      bits |= uint32_t(b) << (8 * i);
-    }
-    std::memcpy(value, &bits, 4);
-    return true;
-  }
-};
-
-bool readEvent(Reader& in, InputEvent* event, std::string* error) {
-  uint8_t kind;
-  if (!in.byte(&kind)) return false;
-  *event = InputEvent{};
-  event->kind = InputEvent::Kind(kind);
-  uint8_t b = 0;
-  switch (kind) {
-    case InputEvent::key:
-      return in.byte(&event->scanCode) && in.byte(&event->character);
-    case InputEvent::keypadKey:
-      if (!in.byte(&b)) return false;
-      if (b > 9) {
-        *error = "a keypad key that is no digit";
-        return false;
-      }
-      event->digit = int8_t(b);
-      return true;
-    case InputEvent::mouseMotion:
-      return in.int16(&event->dx) && in.int16(&event->dy);
-    case InputEvent::mouseButton:
-      if (!in.byte(&b)) return false;
-      if (b > 1) {
-        *error = "a mouse button neither up nor down";
-        return false;
-      }
-      event->down = b == 1;
-      return true;
-    case InputEvent::stick:
-      if (!in.byte(&b) || !in.real(&event->x) || !in.real(&event->y)) return false;
-      if (b > 3 || !std::isfinite(event->x) || !std::isfinite(event->y) || std::fabs(event->x) > 1 ||
-          std::fabs(event->y) > 1) {
-        *error = "a joystick state out of range";
-        return false;
-      }
-      event->connected = b & 1;
-      event->down = b & 2;
-      return true;
-    case InputEvent::mousePlace:
-      if (!in.real(&event->x) || !in.real(&event->y)) return false;
-      if (!std::isfinite(event->x) || !std::isfinite(event->y) || event->x < 0 || event->x > 320 || event->y < 0 ||
-          event->y > 200) {
-        *error = "a mouse place off the picture";
-        return false;
-      }
-      return true;
-    case InputEvent::numLockKey:
-    case InputEvent::ctrlBreak:
-    case InputEvent::quit:
-      return true;
-    default:
-      *error = "an unknown kind of event";
-      return false;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// The back end in front of the real one.
+// The one file the game writes: a playback reads the recorded one instead.
+constexpr const char* kScoreTable = "pak\\scores.dat";
 
 struct Session {
   Backend inner{};
@@ -238,11 +46,16 @@ struct Session {
   bool writeFailed = false;
   uint64_t runDelta = 0, runCount = 0;
   uint64_t lastWritten = 0;
-  StepBase written;
-  // Playback.
-  Recording recording;
-  size_t next = 0;             // the next item to play
-  uint64_t leftInRun = 0;      // clock values of the current run not yet used
+  format::StepBase written;
+  std::set<std::string> filesSeen;        // the data files the game opened
+  std::vector<std::string> filesToWrite;  // those not yet in the file
+  // Playback: the whole file, played from as it is decoded.
+  std::vector<uint8_t> bytes;
+  format::Header header;
+  format::Decoder decoder;
+  Record pending;            // the next record to play
+  uint64_t playDelta = 0;    // the step of the current run
+  uint64_t leftInRun = 0;    // clock values of the current run not yet used
   bool paced = false;
   bool quitPlayed = false;
 };
@@ -257,7 +70,7 @@ void writeBytes(const std::vector<uint8_t>& bytes) {
 void flushRun() {
   if (session.runCount == 0) return;
   std::vector<uint8_t> out;
-  putClock(out, session.runDelta, session.runCount, &session.written);
+  format::putClock(out, session.runDelta, session.runCount, &session.written, true);
   writeBytes(out);
   session.runCount = 0;
 }
@@ -277,12 +90,37 @@ void recordClock(uint64_t clock) {
 void recordEvent(const InputEvent& event) {
   flushRun();
   std::vector<uint8_t> out;
-  putEvent(out, event);
+  format::putEvent(out, event);
   writeBytes(out);
 }
 
-uint8_t flagsOf(bool mousePresent, bool directPointer) {
-  return uint8_t((mousePresent ? kFlagMouse : 0) | (directPointer ? kFlagDirectPointer : 0));
+// A data file the game is opening: noted now, its fingerprint written after
+// the open (the fingerprint opens the file again).
+void noteDataFile(const std::string& name) {
+  if (name == overlay::canonicalName(kScoreTable) || !format::usableName(name)) return;
+  if (session.filesSeen.size() >= format::kMaxDataFiles) return;
+  if (session.filesSeen.insert(name).second) session.filesToWrite.push_back(name);
+}
+
+void writeDataFiles() {
+  std::vector<std::string> names;
+  names.swap(session.filesToWrite);
+  for (const std::string& name : names) {
+    std::vector<uint8_t> out;
+    format::putDataFile(out, format::fingerprint(name));
+    writeBytes(out);
+  }
+}
+
+// The score table as the game will find it: false when there is none (no
+// file, or a short one, which the game takes for an empty table).
+bool readScoreTable(std::vector<uint8_t>* table) {
+  table->assign(kScoreTableBytes, 0);
+  FILE* file = openDataFile(kScoreTable, "rb");
+  if (!file) return false;
+  bool whole = std::fread(table->data(), kScoreTableBytes, 1, file) == 1;
+  std::fclose(file);
+  return whole;
 }
 
 uint64_t sessionNow() { return session.clock; }
@@ -295,13 +133,18 @@ void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
   uint64_t now = session.inner.now();
   if (now > session.clock) session.clock = now;
   recordClock(session.clock);
+  if (!session.filesToWrite.empty()) writeDataFiles();
 }
 
 bool recordingShutdown() {
+  overlay::observeReads(nullptr);
   bool ok = session.inner.shutdown();
   if (!session.writing) return ok;
+  writeDataFiles();
   flushRun();
-  writeBytes({kTagEnd});
+  std::vector<uint8_t> end;
+  format::putEnd(end);
+  writeBytes(end);
   session.writing = false;
   // A recording cut short cannot be played: none is left rather than that.
   if (session.writeFailed || !commitWrite(session.file)) {
@@ -313,16 +156,24 @@ bool recordingShutdown() {
   return ok;
 }
 
+// The next record to play; a data file was checked before the game started.
+void fetchRecord() {
+  std::string error;
+  do {
+    // The bytes were checked whole before: no record fails here.
+    if (!session.decoder.next(&session.pending, &error)) session.pending = Record{};
+  } while (session.pending.kind == Record::dataFile);
+}
+
 // The events up to the next clock value go to the stream, for the next pump.
 void postRecordedEvents() {
-  const std::vector<Recording::Item>& items = session.recording.items;
   if (session.leftInRun > 0) return;  // more pumps of the run come first
-  while (session.next < items.size() && items[session.next].isEvent) {
-    postInput(items[session.next].event);
-    if (items[session.next].event.kind == InputEvent::quit) session.quitPlayed = true;
-    ++session.next;
+  while (session.pending.kind == Record::input) {
+    postInput(session.pending.event);
+    if (session.pending.event.kind == InputEvent::quit) session.quitPlayed = true;
+    fetchRecord();
   }
-  if (session.next >= items.size() && session.leftInRun == 0 && !session.quitPlayed) {
+  if (session.pending.kind == Record::endMark && !session.quitPlayed) {
     // The recording ends here: so does the game.
     session.quitPlayed = true;
     requestQuit();
@@ -330,13 +181,13 @@ void postRecordedEvents() {
 }
 
 void nextClock() {
-  const std::vector<Recording::Item>& items = session.recording.items;
-  if (session.leftInRun == 0 && session.next < items.size() && !items[session.next].isEvent) {
-    session.leftInRun = items[session.next].count;
-    ++session.next;
+  if (session.leftInRun == 0 && session.pending.kind == Record::clockRun) {
+    session.playDelta = session.pending.delta;
+    session.leftInRun = session.pending.count;
+    fetchRecord();
   }
   if (session.leftInRun > 0) {
-    session.clock += items[session.next - 1].delta;
+    session.clock += session.playDelta;
     --session.leftInRun;
   } else {
     session.clock += kStepAfterEnd;
@@ -374,123 +225,26 @@ void install(Backend front) {
 }
 
 }  // namespace
-
-bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error) {
-  *out = Recording{};
-  if (bytes.size() < 10 || std::memcmp(bytes.data(), kMagic, 8) != 0) {
-    *error = "not a recording";
-    return false;
-  }
-  const uint8_t version = bytes[8];
-  if (version < kFirstVersion || version > kVersion) {
-    *error = "a recording of version " + std::to_string(version) + ", not " + std::to_string(kFirstVersion) +
-             " to " + std::to_string(kVersion);
-    return false;
-  }
-  const uint8_t knownFlags = version == 1 ? kFlagMouse : kFlagMouse | kFlagDirectPointer;
-  if (bytes[9] & ~knownFlags) {
-    *error = "unknown flags in the header";
-    return false;
-  }
-  out->mousePresent = bytes[9] & kFlagMouse;
-  out->directPointer = bytes[9] & kFlagDirectPointer;
-  Reader in{bytes, 10};
-  uint64_t clock = 0;
-  StepBase base;
-  for (;;) {
-    uint8_t tag;
-    if (!in.byte(&tag)) {
-      *error = "it ends before its end mark (cut short)";
-      return false;
-    }
-    if (tag == kTagEnd) break;
-    Recording::Item item;
-    const bool step = version > 1 && (tag == kTagStep || tag >= kTagShortStep);
-    if (tag == kTagTime || step) {
-      uint64_t z = tag >= kTagShortStep ? uint64_t(tag - kTagShortStep) : 0;
-      bool read = tag == kTagTime ? in.varint(&item.delta) && in.varint(&item.count)
-                                  : tag >= kTagShortStep || in.varint(&z);
-      if (!read) {
-        *error = in.at >= bytes.size() ? "it ends inside a record (cut short)" : "a damaged clock record";
-        return false;
-      }
-      if (step) {
-        // Told against the value two back. One that comes out before it wraps
-        // round to far beyond any session and is refused with those below.
-        item.delta = base.before + uint64_t(unzigzag(z));
-        item.count = 1;
-      }
-      if (item.count == 0 || (item.delta > 0 && item.count > kMaxClock / item.delta) ||
-          clock + item.delta * item.count > kMaxClock) {
-        *error = "a damaged clock record";
-        return false;
-      }
-      clock += item.delta * item.count;
-      base.add(item.delta, item.count);
-    } else if (tag == kTagEvent) {
-      if (out->items.empty()) {
-        *error = "an event before the first clock value";
-        return false;
-      }
-      item.isEvent = true;
-      std::string reason;
-      if (!readEvent(in, &item.event, &reason)) {
-        *error = reason.empty() ? "it ends inside a record (cut short)" : reason;
-        return false;
-      }
-    } else {
-      *error = "an unknown record (damaged)";
-      return false;
-    }
-    out->items.push_back(item);
-  }
-  if (in.at != bytes.size()) {
-    *error = "bytes after its end mark";
-    return false;
-  }
-  if (out->items.empty()) {
-    *error = "no clock values";
-    return false;
-  }
-  return true;
-}
-
-std::vector<uint8_t> serialize(const Recording& recording) {
-  std::vector<uint8_t> out(kMagic, kMagic + 8);
-  out.push_back(kVersion);
-  out.push_back(flagsOf(recording.mousePresent, recording.directPointer));
-  StepBase base;
-  for (const Recording::Item& item : recording.items) {
-    if (item.isEvent) {
-      putEvent(out, item.event);
-    } else {
-      putClock(out, item.delta, item.count, &base);
-    }
-  }
-  out.push_back(kTagEnd);
-  return out;
-}
-
 bool loadPlayback(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    std::fprintf(stderr, "kestrel: cannot read the recording %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  bool failed = std::ferror(file);
-  int readError = errno;
-  std::fclose(file);
-  if (failed) {
-    std::fprintf(stderr, "kestrel: cannot read the recording %s: %s\n", path.c_str(), std::strerror(readError));
-    return false;
-  }
   std::string error;
-  if (!parse(bytes, &session.recording, &error)) {
+  if (!format::readFile(path, &session.bytes, &error)) {
+    std::fprintf(stderr, "kestrel: cannot read the recording %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  std::vector<DataFile> files;
+  if (!format::readAll(session.bytes, &session.header, &files, nullptr, &error)) {
+    session.bytes = {};
     std::fprintf(stderr, "kestrel: %s is no usable recording: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  // With other data the game would take another course without a word.
+  for (const DataFile& recorded : files) {
+    DataFile now = format::fingerprint(recorded.name);
+    if (now.present == recorded.present && now.size == recorded.size && now.hash == recorded.hash) continue;
+    const char* how = !recorded.present ? "was missing when it was made" : !now.present ? "is missing" : "differs";
+    std::fprintf(stderr, "kestrel: the recording %s was made with other data files: %s %s\n", path.c_str(),
+                 recorded.name.c_str(), how);
+    session.bytes = {};
     return false;
   }
   return true;
@@ -506,14 +260,19 @@ bool startRecording(const std::string& path) {
   session.writeFailed = false;
   session.runCount = 0;
   session.lastWritten = 0;
-  session.written = StepBase{};
+  session.written = format::StepBase{};
   session.mousePresent = backend().mousePresent();
-  std::vector<uint8_t> header(kMagic, kMagic + 8);
-  header.push_back(kVersion);
+  session.filesSeen.clear();
+  session.filesToWrite.clear();
+  overlay::clear();
+  std::vector<uint8_t> table;
+  const bool hasTable = readScoreTable(&table);
+  std::vector<uint8_t> header;
   // The direct pointer decides where the arrow goes: the playback follows the
   // recording's choice, whatever its own command line says.
-  header.push_back(flagsOf(session.mousePresent, directMouse()));
+  format::putHeader(header, kVersion, session.mousePresent, directMouse(), hasTable ? &table : nullptr);
   writeBytes(header);
+  overlay::observeReads(noteDataFile);
   Backend front{};
   front.pumpEvents = recordingPump;
   front.shutdown = recordingShutdown;
@@ -526,10 +285,24 @@ bool startRecording(const std::string& path) {
 
 void startPlayback(bool paced) {
   session.paced = paced;
-  session.mousePresent = session.recording.mousePresent;
-  setDirectMouse(session.recording.directPointer);
-  session.next = 0;
+  const format::Header& header = session.header;
+  session.mousePresent = header.mousePresent;
+  setDirectMouse(header.directPointer);
+  // The game finds the score table the recorded game found (an older
+  // recording: the player's), and what it writes stays in memory.
+  overlay::keepWritesInMemory();
+  if (header.version >= 3 && header.hasTable) {
+    overlay::setFile(kScoreTable, std::vector<uint8_t>(header.table, header.table + kScoreTableBytes));
+  } else if (header.version >= 3) {
+    overlay::setMissing(kScoreTable);
+  }
+  std::string error;
+  format::Header again;
+  session.decoder.begin(session.bytes.data(), session.bytes.size(), &again, &error);  // checked by loadPlayback
+  fetchRecord();
   session.leftInRun = 0;
+  session.playDelta = 0;
+  session.quitPlayed = false;
   session.clock = 0;
   nextClock();  // the clock before the first pump
   Backend front{};

@@ -1,9 +1,10 @@
 // Recorded games: every input event the machine takes, the machine clock at
-// every pump and the devices present, kept in a file, and played back so that
-// the game takes exactly the same course. For the hosts and the entry
-// point.
+// every pump, the devices present, the score table the game found and the data
+// files it read, kept in a file, and played back so that the game takes
+// exactly the same course. For the hosts and the entry point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +13,36 @@
 
 namespace platform::recording {
 
+// The version this build writes; versions 1 and 2 are read too.
+constexpr uint8_t kVersion = 3;
+// Larger than any game records (about 115 bytes a second of play in the
+// window: some 27 days); a file beyond it is refused unread.
+constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
+// A clock that stands still for longer than this many pumps in a row (no game
+// loop pumps that fast), or more pumps than PIT clocks since the start beyond
+// this many, is no recording of a game.
+constexpr uint64_t kMaxFrozenPumps = 65536;
+// The score table's bytes (the game's "pak\\scores.dat").
+constexpr size_t kScoreTableBytes = 220;
+
+// A data file as the recorded game found it.
+struct DataFile {
+  std::string name;      // as the data overlay names it ("pak/title.pak")
+  bool present = false;  // false: it could not be opened
+  uint64_t size = 0;
+  uint64_t hash = 0;     // 64-bit FNV-1a of its bytes
+};
+
 // What a recording holds, as read from a file.
 struct Recording {
+  uint8_t version = kVersion;  // the file's; serialize writes this version
   bool mousePresent = true;
   bool directPointer = false;  // the arrow followed the host mouse directly
+  // The score table at the start (version 3 on): hasTable false is none (no
+  // file, or a short one).
+  bool hasTable = false;
+  std::vector<uint8_t> table;  // kScoreTableBytes when hasTable
+  std::vector<DataFile> dataFiles;  // the data files the game read (version 3 on)
   // In order: time runs (each pump's clock advances by delta, count times) and
   // the events taken at the pump after the run before them.
   struct Item {
@@ -28,19 +55,21 @@ struct Recording {
 };
 
 // Parses the bytes of a recording file: false with a short reason when they are
-// not a whole recording of this version.
+// not a whole recording of a version this build reads.
 bool parse(const std::vector<uint8_t>& bytes, Recording* out, std::string* error);
-// The bytes of a file holding this recording (the writer's own format).
+// The bytes of a file holding this recording, in its version (the writer's own
+// format for kVersion; earlier versions leave out what they cannot hold).
 std::vector<uint8_t> serialize(const Recording& recording);
 
-// Reads and checks the whole file before the game starts: false after one line
-// on the standard error stream.
+// Reads and checks the whole file, and the data files it names, before the
+// game starts: false after one line on the standard error stream.
 bool loadPlayback(const std::string& path);
 // After the back end has started. Recording writes as it goes and ends the
 // file when the program ends; false after one line when it cannot be written.
 bool startRecording(const std::string& path);
 // Plays back what loadPlayback read: paced to the recorded clock (the window),
-// or as fast as the machine runs (headless).
+// or as fast as the machine runs (headless). From here on the game reads the
+// recorded score table and writes none of the player's files.
 void startPlayback(bool paced);
 
 }  // namespace platform::recording

@@ -22,7 +22,9 @@
 
 #include "tests/support/file_helpers.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
 
