@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <filesystem>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "machine/host.h"
 #include "machine/data_overlay.h"
@@ -23,6 +26,7 @@
 #include "machine/realtime.h"
 #include "host/recording/recording_format.h"
 #include "host/files/safe_file.h"
+#include "host/files/user_files.h"
 
 namespace platform::recording {
 
@@ -49,6 +53,11 @@ struct Session {
   format::StepBase written;
   std::set<std::string> filesSeen;        // the data files the game opened
   std::vector<std::string> filesToWrite;  // those not yet in the file
+  // The last run's recording: kept whole in memory and put in its file at
+  // each checkpoint (the file then always holds a whole recording).
+  bool checkpointed = false;
+  std::vector<uint8_t> kept;
+  std::chrono::steady_clock::time_point lastCheckpoint;
   // Playback: the whole file, played from as it is decoded.
   std::vector<uint8_t> bytes;
   format::Header header;
@@ -64,6 +73,10 @@ Session session;
 
 void writeBytes(const std::vector<uint8_t>& bytes) {
   if (!session.writing || session.writeFailed) return;
+  if (session.checkpointed) {
+    session.kept.insert(session.kept.end(), bytes.begin(), bytes.end());
+    return;
+  }
   if (!writeMore(session.file, bytes.data(), bytes.size())) session.writeFailed = true;
 }
 
@@ -123,6 +136,31 @@ bool readScoreTable(std::vector<uint8_t>* table) {
   return whole;
 }
 
+// The recording so far, with the clock run still being counted, put whole in
+// its file. A failure is told once; the game plays on.
+void writeCheckpoint(bool ended) {
+  std::vector<uint8_t> bytes = session.kept;
+  if (ended) {
+    format::putEnd(bytes);
+  } else if (session.runCount > 0) {
+    format::StepBase base = session.written;
+    format::putClock(bytes, session.runDelta, session.runCount, &base, true);
+  }
+  std::string reason;
+  if (!writeWholeFile(session.path, bytes.data(), bytes.size(), WriteKind::replace, &reason)) {
+    session.writeFailed = true;
+    std::fprintf(stderr, "kestrel: writing the recording %s failed (%s); the run goes on unrecorded\n",
+                 session.path.c_str(), reason.c_str());
+  }
+}
+
+void checkpointWhenDue() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - session.lastCheckpoint < std::chrono::seconds(kCheckpointSeconds)) return;
+  session.lastCheckpoint = now;
+  writeCheckpoint(false);
+}
+
 uint64_t sessionNow() { return session.clock; }
 bool sessionMousePresent() { return session.mousePresent; }
 void innerMouseInUse(bool inUse) { session.inner.mouseInUse(inUse); }
@@ -134,6 +172,7 @@ void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
   if (now > session.clock) session.clock = now;
   recordClock(session.clock);
   if (!session.filesToWrite.empty()) writeDataFiles();
+  if (session.checkpointed && !session.writeFailed) checkpointWhenDue();
 }
 
 bool recordingShutdown() {
@@ -142,6 +181,11 @@ bool recordingShutdown() {
   if (!session.writing) return ok;
   writeDataFiles();
   flushRun();
+  if (session.checkpointed) {
+    if (!session.writeFailed) writeCheckpoint(true);
+    session.writing = false;
+    return ok;  // the run's own recording costs the game nothing when lost
+  }
   std::vector<uint8_t> end;
   format::putEnd(end);
   writeBytes(end);
@@ -250,11 +294,8 @@ bool loadPlayback(const std::string& path) {
   return true;
 }
 
-bool startRecording(const std::string& path) {
-  if (!beginWrite(session.file, path)) {
-    std::fprintf(stderr, "kestrel: cannot write the recording %s: %s\n", path.c_str(), session.file.reason.c_str());
-    return false;
-  }
+namespace {
+void beginRecording(const std::string& path) {
   session.writing = true;
   session.path = path;
   session.writeFailed = false;
@@ -280,7 +321,50 @@ bool startRecording(const std::string& path) {
   install(front);
   recordClock(session.clock);
   setInputObserver(recordEvent);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+}  // namespace
+
+bool startRecording(const std::string& path) {
+  if (!beginWrite(session.file, path)) {
+    std::fprintf(stderr, "kestrel: cannot write the recording %s: %s\n", path.c_str(), session.file.reason.c_str());
+    return false;
+  }
+  session.checkpointed = false;
+  beginRecording(path);
   return true;
+}
+
+std::string lastRunPath(const std::string& directory, int back) {
+  return directory + (back == 0 ? "/last.kestrec" : "/last-" + std::to_string(back) + ".kestrec");
+}
+
+bool startLastRunRecording(const std::string& directory) {
+  const std::string path = lastRunPath(directory);
+  std::string reason;
+  if (!makeDirectories(directory) || !mayReplace(path, &reason)) {
+    std::fprintf(stderr, "kestrel: cannot keep the run's recording in %s%s%s; the run goes on unrecorded\n",
+                 directory.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+    return false;
+  }
+  // The earlier runs move back one place; the oldest kept is replaced. Only
+  // regular files move: a link or anything else there is left alone.
+  for (int back = kKeptRuns - 1; back >= 1; --back) {
+    std::string from = lastRunPath(directory, back - 1), to = lastRunPath(directory, back);
+    if (isRegularFile(from) && (!std::filesystem::exists(std::filesystem::symlink_status(to)) || isRegularFile(to))) {
+      std::rename(from.c_str(), to.c_str());
+    }
+  }
+  session.checkpointed = true;
+  session.kept.clear();
+  session.lastCheckpoint = std::chrono::steady_clock::now();
+  beginRecording(path);
+  writeCheckpoint(false);
+  return !session.writeFailed;
 }
 
 void startPlayback(bool paced) {

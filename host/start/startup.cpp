@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "host/files/safe_file.h"
+#include "host/files/user_files.h"
 #include "host/headless/headless.h"
 #include "host/recording/recording.h"
 #include "host/recording/wav_capture.h"
@@ -104,6 +105,12 @@ int startBackend(const StartOptions& options) {
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
+#ifdef KESTREL_HAVE_SDL
+  // So that a run ended by a closed window, a signal or a kill can go on.
+  if (!options.headless && !playback && options.recordPath.empty() && options.recordLastRun) {
+    if (std::string directory = userStateDirectory(); !directory.empty()) recording::startLastRunRecording(directory);
+  }
+#endif
   // Headless runs write their sound themselves, at virtual time.
   if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   return 0;

@@ -22,6 +22,9 @@ struct StartOptions {
   // Recorded games (either one): the file to record the session to, or to play.
   std::string recordPath;
   std::string playbackPath;
+  // A window's run records itself as the last run (user_files' state directory)
+  // unless it records or plays a file of the command line.
+  bool recordLastRun = true;
 };
 
 // Starts the back end: 0 when it runs, otherwise the exit status to end with,
