@@ -75,6 +75,8 @@ const Option kOptions[] = {
      [](Settings& s, const char* v) { return *v && (s.start.recordPath = v, true); }},
     {"--playback", "FILE", "play a recorded session back (paced in the window, at full speed headless)",
      "a file", [](Settings& s, const char* v) { return *v && (s.start.playbackPath = v, true); }},
+    {"--continue", nullptr, "go on with the last run from where it ended (see README)", nullptr,
+     [](Settings& s, const char*) { return s.start.continueLastRun = true; }},
     {"--no-record-last", nullptr, "the window's run does not record itself (see README)", nullptr,
      [](Settings& s, const char*) { return s.start.recordLastRun = false, true; }},
 };

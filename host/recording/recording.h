@@ -78,6 +78,18 @@ constexpr int kCheckpointSeconds = 2;
 constexpr int kKeptRuns = 4;
 std::string lastRunPath(const std::string& directory, int back = 0);
 bool startLastRunRecording(const std::string& directory);
+// kestrel --continue: the last run (lastRunPath of the directory) read and
+// checked as loadPlayback does, a file without its end mark taken as whole,
+// everything from its first quit request on left out. False after one line
+// naming it (the game then starts as usual; the file stays).
+bool loadContinue(const std::string& directory);
+// After the back end has started: the last run played as fast as the machine
+// runs (the window shown now and then, its input but a quit dropped, the sound
+// held back), then the game goes on live from exactly there, the clock carried
+// on, the speaker's state handed to the back end. Live, the run records itself
+// as the last run again, the old input then the new, unless record is false.
+// A game that ends during the replay ended by its own rules: one line says so.
+void startContinue(bool window, bool record);
 // Plays back what loadPlayback read: paced to the recorded clock (the window),
 // or as fast as the machine runs (headless). From here on the game reads the
 // recorded score table and writes none of the player's files.

@@ -25,6 +25,9 @@ struct StartOptions {
   // A window's run records itself as the last run (user_files' state directory)
   // unless it records or plays a file of the command line.
   bool recordLastRun = true;
+  // Replays the last run and goes on from where it ended (in the window, or
+  // headless with a script).
+  bool continueLastRun = false;
 };
 
 // Starts the back end: 0 when it runs, otherwise the exit status to end with,
