@@ -230,7 +230,8 @@ void replayHeldSpeaker(uint64_t at) {
 }
 
 void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
-  session.inner.pumpEvents(nextDue, waiting, mayWait);
+  // Continued, the back end's clock runs behind the machine's by the replay.
+  session.inner.pumpEvents(nextDue - std::min(nextDue, session.liveOffset), waiting, mayWait);
   uint64_t now = session.inner.now() + session.liveOffset;
   if (now > session.clock) session.clock = now;
   recordClock(session.clock);
