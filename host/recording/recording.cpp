@@ -361,7 +361,21 @@ void install(Backend front) {
   rebaseMachineClock();
 }
 
+bool sameDataFiles(const std::string& path, const std::vector<DataFile>& files) {
+  // With other data the game would take another course without a word.
+  for (const DataFile& recorded : files) {
+    DataFile now = format::fingerprint(recorded.name);
+    if (now.present == recorded.present && now.size == recorded.size && now.hash == recorded.hash) continue;
+    const char* how = !recorded.present ? "was missing when it was made" : !now.present ? "is missing" : "differs";
+    std::fprintf(stderr, "kestrel: the recording %s was made with other data files: %s %s\n", path.c_str(),
+                 recorded.name.c_str(), how);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
 bool loadPlayback(const std::string& path) {
   std::string error;
   if (!format::readFile(path, &session.bytes, &error)) {
@@ -374,13 +388,7 @@ bool loadPlayback(const std::string& path) {
     std::fprintf(stderr, "kestrel: %s is no usable recording: %s\n", path.c_str(), error.c_str());
     return false;
   }
-  // With other data the game would take another course without a word.
-  for (const DataFile& recorded : files) {
-    DataFile now = format::fingerprint(recorded.name);
-    if (now.present == recorded.present && now.size == recorded.size && now.hash == recorded.hash) continue;
-    const char* how = !recorded.present ? "was missing when it was made" : !now.present ? "is missing" : "differs";
-    std::fprintf(stderr, "kestrel: the recording %s was made with other data files: %s %s\n", path.c_str(),
-                 recorded.name.c_str(), how);
+  if (!sameDataFiles(path, files)) {
     session.bytes = {};
     return false;
   }
@@ -462,19 +470,6 @@ bool startLastRunRecording(const std::string& directory) {
 }
 
 namespace {
-bool sameDataFiles(const std::string& path, const std::vector<DataFile>& files) {
-  // With other data the game would take another course without a word.
-  for (const DataFile& recorded : files) {
-    DataFile now = format::fingerprint(recorded.name);
-    if (now.present == recorded.present && now.size == recorded.size && now.hash == recorded.hash) continue;
-    const char* how = !recorded.present ? "was missing when it was made" : !now.present ? "is missing" : "differs";
-    std::fprintf(stderr, "kestrel: the recording %s was made with other data files: %s %s\n", path.c_str(),
-                 recorded.name.c_str(), how);
-    return false;
-  }
-  return true;
-}
-
 // The recorder, as if it had recorded the replayed part itself.
 void recordPrefix() {
   session.checkpointed = true;

@@ -113,6 +113,9 @@ int startBackend(const StartOptions& options) {
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
+  // Headless runs write their sound themselves, at virtual time. Before the
+  // replay: its front goes when the game goes live, the sound file's stays.
+  if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   if (continuing) {
     recording::startContinue(!options.headless, options.recordLastRun);
   } else {
@@ -124,8 +127,6 @@ int startBackend(const StartOptions& options) {
     }
 #endif
   }
-  // Headless runs write their sound themselves, at virtual time.
-  if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   return 0;
 }
 

@@ -158,6 +158,26 @@ TEST_F(ContinueTest, WhatCannotBeContinuedIsNamedInOneLineAndLeftAsItIs) {
   }
 }
 
+// Made with other data files: named, and the game starts as usual with the
+// files it has.
+TEST_F(ContinueTest, ALastRunMadeWithOtherDataFilesIsRefusedAndKept) {
+  fs::path copy = dir / "data";
+  fs::copy(data, copy, fs::copy_options::recursive);
+  data = copy;
+  recordLastRun(kToTheChart + "quit\n", "first.json");
+  std::ofstream(data / "pak" / "title.pak", std::ios::binary | std::ios::app) << "x";
+  std::ifstream before(last(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(before)), {});
+  programtest::ProgramRun started = run(kToTheChart + "dump\n", "--continue --dump-state " + quoted(dir / "on.json"));
+  ASSERT_TRUE(started.exited);
+  EXPECT_EQ(started.status, 0);
+  EXPECT_EQ(started.errors, "kestrel: the recording " + last().string() +
+                                " was made with other data files: pak/title.pak differs\n");
+  EXPECT_FALSE(dumps("on.json").empty());
+  std::ifstream after(last(), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
+}
+
 // A run that ended by the game's own rules (Ctrl-Break at the another-voyage
 // question ends the program) has nothing to continue, and says so.
 TEST_F(ContinueTest, ARunEndedByTheGameItselfHasNothingToContinue) {
