@@ -10,6 +10,7 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "host/start/startup.h"
+#include "help/help.h"
 
 #ifndef KESTREL_VERSION
 #define KESTREL_VERSION "unknown"
@@ -63,6 +64,8 @@ const Option kOptions[] = {
      [](Settings& s, const char*) { return s.start.speakerFilter = true; }},
     {"--direct-pointer", nullptr, "with the mouse, the arrow follows it directly", nullptr,
      [](Settings& s, const char*) { return s.start.directPointer = true; }},
+    {"--no-pause-on-focus-loss", nullptr, "the game goes on while its window has no focus", nullptr,
+     [](Settings& s, const char*) { return !(s.start.pauseWhenAway = false); }},
     {"--headless", nullptr, "no window and no sound device; virtual time", nullptr,
      [](Settings& s, const char*) { return s.start.headless = true; }},
     {"--script", "FILE", "headless input script (see README)", "a file",
@@ -85,7 +88,7 @@ void printUsage(FILE* out) {
   std::fprintf(out, "Usage: kestrel [options]\n");
   for (const Option& o : kOptions) {
     std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-    std::fprintf(out, "  %-20s %s\n", left.c_str(), o.help);
+    std::fprintf(out, "  %-24s %s\n", left.c_str(), o.help);
   }
 }
 
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
   if (!settings.dumpPath.empty() && !enableStateDump(settings.dumpPath.c_str())) return 2;
   if (int status = platform::startBackend(options)) return status;
   platform::addScriptCommand("dump", dumpCommand);
+  installHelp();
   platform::handleTerminalSignals();
   int status = kestrelMain();
   platform::exitProgram(status);

@@ -93,6 +93,15 @@ function(kestrel_add_rooms root host)
   kestrel_room(world USES core machine graphics input sound dialog port battle)
   kestrel_room(app USES core machine clock graphics input dialog port world BUILT_ON host/files
     SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
+  # Help on every screen (F1): its pages drawn over a copy of the screen while
+  # the machine holds the game in its pump. It reads the battle's own record
+  # and the machine's BIOS font, private to them, through their own folders.
+  kestrel_room(help USES core machine clock graphics input sound battle world
+    SOURCES game_view.cpp help.cpp pages.cpp paint.cpp)
+  include(${root}/cmake/help_texts.cmake)
+  kestrel_help_texts(${root} helpTexts)
+  target_sources(kestrel_help PRIVATE ${helpTexts})
+  target_include_directories(kestrel_help PRIVATE ${CMAKE_BINARY_DIR}/rooms/battle/own ${CMAKE_BINARY_DIR}/rooms/machine/own)
 
   # The hosts that drive the machine.
   kestrel_room(host/headless USES machine_host audio host/files PRIVATE_HEADERS script.h)
@@ -122,5 +131,5 @@ function(kestrel_add_rooms root host)
 
   add_library(kestrel_everything INTERFACE)
   target_include_directories(kestrel_everything INTERFACE ${root})
-  target_link_libraries(kestrel_everything INTERFACE kestrel_app kestrel_host_headless kestrel_host_recording)
+  target_link_libraries(kestrel_everything INTERFACE kestrel_app kestrel_help kestrel_host_headless kestrel_host_recording)
 endfunction()

@@ -40,6 +40,15 @@ struct Backend {
   // A data file was replaced whole (the score table): a back end whose files
   // live in storage of its own saves them now. May be null.
   void (*fileWritten)();
+  // While the host pauses the game (help, the player away; see pause.h): one
+  // turn of the paused loop: handle the window's events, show the screen when
+  // it changed, wait a little. The machine's time must not move meanwhile
+  // (pauseChanged(false) is where a real clock leaves the paused span out).
+  // Null: the back end holds no pause (it ends at once).
+  void (*pausedEvents)();
+  // A pause begins (true) or ends (false): silence the sound and stop the
+  // machine's clock, then give both back. May be null.
+  void (*pauseChanged)(bool paused);
 };
 
 void setBackend(const Backend& backend);

@@ -11,6 +11,7 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
+#include "machine/pause_machine.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ struct MouseDriver {
 bool directMouseOn = false;
 
 std::vector<InputEvent> queue;
+uint64_t postedCount = 0;
 uint64_t pumpsRun = 0;
 void (*observer)(const InputEvent&) = nullptr;
 MouseDriver mouse;
@@ -82,7 +84,20 @@ void postKind(InputEvent::Kind kind) {
 
 }  // namespace
 
-void postInput(const InputEvent& event) { queue.push_back(event); }
+void postInput(const InputEvent& event) {
+  if (pauseTakesInput(event)) return;
+  queue.push_back(event);
+  ++postedCount;
+}
+
+void postRecordedInput(const InputEvent& event) {
+  queue.push_back(event);
+  ++postedCount;
+}
+
+uint64_t inputPostedCount() { return postedCount; }
+
+bool terminatingSignalWaiting() { return breakSignalled || quitSignalled; }
 
 bool dropPostedInput(bool keepQuit) {
   std::erase_if(queue, [keepQuit](const InputEvent& event) { return !(keepQuit && event.kind == InputEvent::quit); });

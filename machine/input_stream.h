@@ -41,6 +41,17 @@ void postInput(const InputEvent& event);
 void requestBreakFromSignal();
 void requestQuitFromSignal();
 
+// A terminating signal (or Ctrl+C in the terminal) came and the next pump
+// posts it: a pause gives way to it.
+bool terminatingSignalWaiting();
+
+// How many events have joined the stream so far (those a pause took are not
+// among them).
+uint64_t inputPostedCount();
+// For a recording played back: its events join the stream whatever the host
+// does meanwhile (a pause takes none of them).
+void postRecordedInput(const InputEvent& event);
+
 // Forgets the events posted and not yet taken (a playback ignores the devices),
 // all but quit requests when keepQuit. True when a quit request waits.
 bool dropPostedInput(bool keepQuit);

@@ -9,6 +9,7 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
+#include "machine/pause_machine.h"
 
 namespace platform {
 
@@ -120,6 +121,7 @@ void resetMachine() {
   exiting = false;
   outputLost = false;
   resetInput();
+  resetPause();
   biosTickBase = currentBackend.now();
   biosTicks = 0;
 }
@@ -292,6 +294,8 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
+  // F1 or the player gone: the game stands still here until the pause ends.
+  holdWhilePaused();
   updateBiosTicks(currentBackend.now());
 }
 }  // namespace

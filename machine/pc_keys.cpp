@@ -5,6 +5,7 @@
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 
 namespace platform {
 
@@ -100,6 +101,19 @@ uint8_t scanCodeOfCharacter(char c) {
 
 KeyPress pressPcKey(int usage, bool shift, bool ctrl, bool alt, bool repeat, uint8_t* typingScan) {
   *typingScan = 0;
+  // F1 is the host's help, never a key of the game.
+  if (usage == hid::f1) {
+    if (!repeat) requestHelp();
+    return KeyPress::taken;
+  }
+  // While paused a typing key is only a key for the pause: the text it makes
+  // must not reach the game after the pause has ended.
+  if (gamePaused()) {
+    if (uint8_t scan = typingScanCode(usage)) {
+      if (!repeat) pushKey(scan, 0);
+      return KeyPress::taken;
+    }
+  }
   constexpr int kLetterC = hid::a + 2;
   // Ctrl+Break arrives as Pause (with or without the Ctrl it needs on a PC).
   if (usage == hid::pause || (ctrl && usage == kLetterC)) {

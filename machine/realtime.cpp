@@ -1,5 +1,6 @@
 #include "machine/realtime.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +12,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Read by the audio thread too.
+std::atomic<uint64_t> skipped{0};
+
 }  // namespace
 
 uint64_t realtimeNow() {
@@ -19,8 +23,12 @@ uint64_t realtimeNow() {
   if (elapsed < 0) elapsed = 0;
   uint64_t ns = uint64_t(elapsed);
   // Whole seconds and the rest apart, so the product never overflows.
-  return ns / 1000000000u * kPitHz + ns % 1000000000u * kPitHz / 1000000000u;
+  uint64_t clocks = ns / 1000000000u * kPitHz + ns % 1000000000u * kPitHz / 1000000000u;
+  uint64_t left = skipped.load(std::memory_order_acquire);
+  return clocks > left ? clocks - left : 0;
 }
+
+void realtimeSkip(uint64_t clocks) { skipped.fetch_add(clocks, std::memory_order_acq_rel); }
 
 void realtimeWait(uint64_t nextDue) {
   uint64_t now = realtimeNow();

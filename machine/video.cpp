@@ -10,6 +10,7 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
+#include "machine/pause_machine.h"
 
 namespace platform {
 
@@ -106,7 +107,9 @@ constexpr uint32_t kCgaColours[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-int crtShiftPixels() { return (45 - int(video.crt[2])) * 8; }
+// Register 2 at its power-on value: the picture unshifted.
+constexpr uint8_t kSyncCentred = 45;
+int crtShiftPixels() { return (kSyncCentred - int(video.crt[2])) * 8; }
 
 }  // namespace
 
@@ -143,11 +146,16 @@ uint32_t pixelColour(int pixelValue) {
   return kCgaColours[colour];
 }
 
+// A pause shows its copy of the screen instead of the game's.
+static const uint8_t* shownScreen() { return pauseOverlay() ? pauseOverlay() : screen; }
+
 void renderRgb(uint32_t* out) {
   uint32_t colours[4] = {pixelColour(0), pixelColour(1), pixelColour(2), pixelColour(3)};
-  int shift = crtShiftPixels();
+  // A pause caught in a hit's shake shows its page where it belongs.
+  int shift = pauseOverlay() ? 0 : crtShiftPixels();
+  const uint8_t* shown = shownScreen();
   for (int y = 0; y < 200; ++y) {
-    const uint8_t* line = screen + screenOffset(y, 0);
+    const uint8_t* line = shown + screenOffset(y, 0);
     for (int x = 0; x < 320; ++x) {
       int source = x - shift;
       uint32_t rgb = colours[0];
@@ -158,11 +166,12 @@ void renderRgb(uint32_t* out) {
 }
 
 bool takeScreenChanged() {
-  uint8_t shift = uint8_t(video.crt[2]);
-  bool changed = std::memcmp(presentedScreen, screen, sizeof screen) != 0 || presentedBackground != video.background ||
+  uint8_t shift = pauseOverlay() ? kSyncCentred : uint8_t(video.crt[2]);
+  const uint8_t* shown = shownScreen();
+  bool changed = std::memcmp(presentedScreen, shown, sizeof screen) != 0 || presentedBackground != video.background ||
                  presentedPalette != video.palette || presentedShift != shift;
   if (changed) {
-    std::memcpy(presentedScreen, screen, sizeof screen);
+    std::memcpy(presentedScreen, shown, sizeof screen);
     presentedBackground = video.background;
     presentedPalette = video.palette;
     presentedShift = shift;

@@ -25,4 +25,7 @@ mergeInto(LibraryManager.library, {
   kestrel_web_file_written: function () {
     Module.kestrel.saveFiles();
   },
+  kestrel_web_pause: function (paused) {
+    Module.kestrel.paused(paused !== 0);
+  },
 });

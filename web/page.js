@@ -30,6 +30,7 @@
     output: [],
     filesSaved: 0,
     soundRunning: false,
+    paused: false,     // the game stands still for help or the player away
     samplesQueued: 0,  // rendered by the game
     samplesPlayed: 0,  // taken by the audio callback
   });
@@ -71,7 +72,7 @@
   }
 
   // ---- Input for the pump: records of four numbers (see host/web/browser.cpp).
-  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5 };
+  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, away: 6 };
   const queue = [];
   let wakeGame = null;
   function post(kind, a = 0, b = 0, c = 0) {
@@ -153,7 +154,19 @@
   canvas.addEventListener('mousedown', (event) => {
     startSound();
     canvas.focus();
-    if (event.button !== 0 || !mouseWanted) return;
+    if (event.button !== 0) return;
+    if (gamePaused) {
+      // The click that ends a pause goes to it (the game never sees it),
+      // and captures the mouse again for a game that uses it.
+      buttonHeld = true;
+      post(kinds.mouseButton, 1);
+      if (mouseWanted && !locked()) {
+        const request = canvas.requestPointerLock();
+        if (request && request.catch) request.catch(() => {});
+      }
+      return;
+    }
+    if (!mouseWanted) return;
     if (!locked()) {
       // The click that captures the mouse is no press in the game.
       const request = canvas.requestPointerLock();
@@ -181,7 +194,25 @@
   window.addEventListener('blur', () => {
     if (locked()) document.exitPointerLock();
     lostFocus();
+    post(kinds.away, 1);
   });
+  // A hidden tab pauses the game, as leaving the window does.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) post(kinds.away, 1);
+  });
+
+  // ---- The game paused (help, or the player away): its sound stops, and
+  // what was buffered is dropped, so nothing old plays when it goes on.
+  let gamePaused = false;
+  function paused(on) {
+    gamePaused = on;
+    page.paused = on;
+    ring.count = 0;
+    ring.primed = false;
+    if (!audio) return;
+    if (on) audio.context.suspend();
+    else if (soundWanted) audio.context.resume();
+  }
 
   // ---- Gamepads: the first one is the joystick; its state is posted when it changes.
   let posted = { connected: false, x: 0, y: 0, fire: false };
@@ -318,12 +349,14 @@
   });
 
   const args = ['--data', '/data'];
+  // ?nopause: leaving the page does not pause the game.
+  if (params.has('nopause')) args.push('--no-pause-on-focus-loss');
   if (headless) args.push('--headless', '--script', '/script.txt', '--dump-state', '/dump.json');
 
   window.Module = {
     canvas,
     arguments: args,
-    kestrel: { present, takeInput, wait, audioRate, pushAudio, mouseInUse, saveFiles },
+    kestrel: { present, takeInput, wait, audioRate, pushAudio, mouseInUse, saveFiles, paused },
     print: (line) => {
       page.output.push(line);
       console.log(line);

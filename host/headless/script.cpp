@@ -18,6 +18,8 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/screenshot.h"
+#include "machine/input_stream.h"
+#include "machine/pause.h"
 
 namespace platform::headless {
 
@@ -55,7 +57,8 @@ bool keyFromName(const std::string& name, uint8_t* scan, uint8_t* character, int
   static const std::map<std::string, std::pair<uint8_t, uint8_t>> named = {
       {"enter", {0x1C, 13}}, {"esc", {0x01, 27}},  {"backspace", {0x0E, 8}}, {"tab", {0x0F, 9}},
       {"space", {0x39, 32}}, {"up", {72, 0}},     {"down", {80, 0}},         {"left", {75, 0}},
-      {"right", {77, 0}}};
+      {"right", {77, 0}},    {"home", {0x47, 0}}, {"end", {0x4F, 0}},        {"pgup", {0x49, 0}},
+      {"pgdn", {0x51, 0}},   {"f1", {0x3B, 0}}};
   *keypadDigit = -1;
   if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '0' && name[2] <= '9') {
     *keypadDigit = name[2] - '0';
@@ -87,7 +90,9 @@ bool pressNamedKey(const std::string& name) {
   uint8_t scan = 0, character = 0;
   int digit = -1;
   if (!keyFromName(name, &scan, &character, &digit)) return false;
-  if (digit >= 0) {
+  if (name == "f1") {
+    requestHelp();  // the host's key, as in the window: never the game's
+  } else if (digit >= 0) {
     pushKeypadKey(digit);
   } else {
     pushKey(scan, character);
@@ -156,7 +161,7 @@ std::string quoted(std::string_view text) { return "\"" + shownInMessage(text) +
 
 bool isInputCommand(std::string_view command) {
   return command == "key" || command == "type" || command == "mouse" || command == "button" ||
-         command == "stick" || command == "fire" || command == "break";
+         command == "stick" || command == "fire" || command == "break" || command == "focus";
 }
 
 // One line of the script: its command word and the rest. `#` starts a
@@ -237,6 +242,11 @@ void runInputCommand(int lineNumber, std::string_view command, std::string_view 
   } else if (command == "break") {
     if (!rest.empty()) scriptError(lineNumber, "break takes nothing after it: " + quoted(rest));
     requestBreak();
+  } else if (command == "focus") {
+    // The window's focus: lost pauses the game (unless that is turned off);
+    // gained does nothing by itself, as a key or a click ends that pause.
+    if (rest != "lost" && rest != "gained") scriptError(lineNumber, "focus needs lost or gained: " + quoted(rest));
+    if (rest == "lost") playerAway();
   }
 }
 
@@ -261,7 +271,8 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
     if (w.size() != 1 || !parseInteger(w[0], 0, kMaxWaitTicks, &ticks))
       scriptError(lineNumber, "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) + ": " +
                                   quoted(rest));
-    if (ticks > 0) script.waitUntil = now() + uint64_t(ticks) * 65536;
+    // No time passes in a pause: its wait is over at once.
+    if (ticks > 0 && !gamePaused()) script.waitUntil = now() + uint64_t(ticks) * 65536;
     return true;
   }
   if (command == "screenshot") {
@@ -303,7 +314,7 @@ void runScript(bool waiting) {
     SourceLine line;
     Command command{"key", {}};
     if (!pressing && !peekCommand(&line, &command)) {
-      if (ready) {
+      if (ready || gamePaused()) {
         script.active = false;
         requestQuit();
       }
@@ -314,7 +325,9 @@ void runScript(bool waiting) {
       continue;
     }
     bool needsReady = isInputCommand(command.name) || command.name == "settle";
-    if (needsReady && !ready) {
+    // While paused the game takes nothing and waits for nothing: the script
+    // goes on with the pause in the same pump.
+    if (needsReady && !ready && !gamePaused()) {
       if (!script.blockedSince) script.blockedSince = now();
       if (now() - script.blockedSince > kSettleGiveUpClocks) {
         std::fprintf(stderr, "script: the game did not wait for input within an hour; quitting\n");
@@ -324,9 +337,13 @@ void runScript(bool waiting) {
       return;
     }
     script.blockedSince = 0;
+    // The game takes an input before the next one; what the host took (F1, a
+    // key in help, the focus) is no input of the game's and costs no pump.
+    uint64_t posted = inputPostedCount();
     if (pressing) {
       givePress(script.presses);
-      return;  // the game takes it before the next input
+      if (inputPostedCount() != posted) return;
+      continue;
     }
     takeCommand();
     if (command.name == "key") {
@@ -349,7 +366,8 @@ void runScript(bool waiting) {
     }
     if (isInputCommand(command.name)) {
       runInputCommand(line.number, command.name, command.rest);
-      return;  // the game takes it before the next input
+      if (inputPostedCount() != posted) return;
+      continue;
     }
     if (!runOtherCommand(line.number, command.name, command.rest))
       scriptError(line.number, "unknown command " + quoted(command.name));

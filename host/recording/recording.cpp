@@ -279,7 +279,7 @@ void goLive();
 void postRecordedEvents() {
   if (session.leftInRun > 0) return;  // more pumps of the run come first
   while (session.pending.kind == Record::input) {
-    postInput(session.pending.event);
+    postRecordedInput(session.pending.event);
     if (session.pending.event.kind == InputEvent::quit) session.quitPlayed = true;
     fetchRecord();
   }
@@ -357,6 +357,9 @@ void install(Backend front) {
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
   front.fileWritten = session.inner.fileWritten;
+  // A pause is the host's: the session neither sees nor keeps it.
+  front.pausedEvents = session.inner.pausedEvents;
+  front.pauseChanged = session.inner.pauseChanged;
   setBackend(front);
   rebaseMachineClock();
 }
@@ -510,6 +513,8 @@ void goLive() {
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
   front.fileWritten = session.inner.fileWritten;
+  front.pausedEvents = session.inner.pausedEvents;
+  front.pauseChanged = session.inner.pauseChanged;
   front.pumpEvents = recordingPump;
   front.shutdown = recordingShutdown;
   if (session.recordLive) {

@@ -156,6 +156,12 @@ void audioClose() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void audioPause(bool paused) {
+  // A paused device plays silence; its callback, and with it the renderer,
+  // waits until the machine's clock goes on.
+  if (audio) SDL_PauseAudioDevice(audio->device, paused ? 1 : 0);
+}
+
 void audioSpeakerEvent(const SpeakerEvent& event) {
   // A full queue means the audio thread has stalled for a long while; the write
   // is dropped rather than the game held up.

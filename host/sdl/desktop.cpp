@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "machine/realtime.h"
 #include "host/sdl/parts.h"
+#include "machine/pause.h"
 
 namespace platform::sdl {
 
@@ -25,7 +26,10 @@ void handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) requestQuit();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) inputFocusChanged(true);
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) inputFocusChanged(false);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        inputFocusChanged(false);
+        playerAway();
+      }
       videoHandleEvent(event);
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -105,6 +109,33 @@ void mouseInUse(bool inUse) {
   if (!displayLost()) inputMouseInUse(inUse);
 }
 
+// The paused loop: the window's events (keys and clicks go to the pause), the
+// pause's picture, and a sleep of at most a frame until the next event.
+// A display lost meanwhile ends the game from here as from any pump.
+void pausedEvents() {
+  endIfDisplayLost();
+  uint64_t now = realtimeNow();
+  handleWaitingEvents(now);
+  endIfDisplayLost();
+  videoPresentIfDue(now);
+  endIfDisplayLost();
+  if (gamePaused()) waitForEventOrTime(now + kPitHz / 60);
+  endIfDisplayLost();
+}
+
+// The sound stops with the game; the time the game stood still is no time
+// for it, so nothing is made up afterwards.
+uint64_t pausedSince = 0;
+void pauseChanged(bool paused) {
+  if (paused) {
+    pausedSince = realtimeNow();
+    audioPause(true);
+    return;
+  }
+  realtimeSkip(realtimeNow() - pausedSince);
+  audioPause(false);
+}
+
 bool shutdown() {
   if (!running) return true;
   running = false;
@@ -125,6 +156,8 @@ Backend makeBackend() {
   b.mousePresent = inputMousePresent;
   b.mouseInUse = mouseInUse;
   b.shutdown = shutdown;
+  b.pausedEvents = pausedEvents;
+  b.pauseChanged = pauseChanged;
   return b;
 }
 

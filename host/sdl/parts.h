@@ -52,5 +52,7 @@ void inputPostStickChanges();
 void audioOpen(const DesktopOptions& options);
 void audioClose();
 void audioSpeakerEvent(const SpeakerEvent& event);
+// Silences the device while the game is paused, and lets it play on after.
+void audioPause(bool paused);
 
 }  // namespace platform::sdl

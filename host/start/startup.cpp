@@ -18,6 +18,7 @@
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 #ifdef KESTREL_HAVE_SDL
 #include "host/sdl/desktop.h"
 #endif
@@ -106,6 +107,7 @@ int startBackend(const StartOptions& options) {
   }
   // A file that cannot be played is refused before anything starts.
   if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
+  setPauseWhenAway(options.pauseWhenAway);
   // A last run that cannot be continued is named, and the game starts as usual.
   const std::string stateDirectory = userStateDirectory();
   const bool continuing =

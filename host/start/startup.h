@@ -16,6 +16,7 @@ struct StartOptions {
   int volume = 100;             // per cent
   bool speakerFilter = false;   // the small speaker's sound instead of the clean one
   bool directPointer = false;   // the mouse arrow follows the host mouse directly
+  bool pauseWhenAway = true;    // the window's focus lost (the page hidden) pauses the game
   // Headless.
   std::string scriptPath;
   std::string wavPath;

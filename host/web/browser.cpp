@@ -16,6 +16,7 @@
 #include "machine/machine.h"
 #include "machine/realtime.h"
 #include "audio/speaker_render.h"
+#include "machine/pause.h"
 
 // The page's side (web/library.js).
 extern "C" {
@@ -26,6 +27,7 @@ int kestrel_web_audio_rate();             // 0 until sound is on
 void kestrel_web_audio_push(const float* samples, int count);
 void kestrel_web_mouse_in_use(int inUse);
 void kestrel_web_file_written();
+void kestrel_web_pause(int paused);  // the page silences its sound meanwhile
 }
 
 namespace platform::web {
@@ -49,6 +51,7 @@ enum RecordKind : int32_t {
   mouseButton = 3,  // down
   focus = 4,        // focused
   stick = 5,        // connected | fire << 1, x and y in 1/32767
+  away = 6,         // the page was hidden or the window left
 };
 
 struct Video {
@@ -145,6 +148,9 @@ void takeRecord(const int32_t* r) {
       // A release outside the page never comes.
       if (!r[1] && mouse.held) postMouseButton(false);
       break;
+    case away:
+      playerAway();
+      break;
     case stick: {
       InputEvent event;
       event.kind = InputEvent::stick;
@@ -200,6 +206,28 @@ void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   yieldUntil(now, nextDue);
 }
 
+// The paused loop: the page's input (keys and clicks go to the pause), the
+// pause's picture, and the browser given the main thread for up to a frame.
+void pausedEvents() {
+  uint64_t now = realtimeNow();
+  takePageInput();
+  presentIfDue(now);
+  if (gamePaused()) kestrel_web_wait(1000 / 60);
+  lastYield = realtimeNow();
+}
+
+// The sound stops with the game, and the time it stood still is no time for
+// it: the renderer goes on from where it stopped, nothing made up.
+uint64_t pausedSince = 0;
+void pauseChanged(bool paused) {
+  kestrel_web_pause(paused ? 1 : 0);
+  if (paused) {
+    pausedSince = realtimeNow();
+    return;
+  }
+  realtimeSkip(realtimeNow() - pausedSince);
+}
+
 bool mousePresent() { return true; }
 void mouseInUse(bool inUse) { kestrel_web_mouse_in_use(inUse); }
 bool shutdown() {
@@ -220,6 +248,8 @@ bool start() {
   b.mouseInUse = mouseInUse;
   b.shutdown = shutdown;
   b.fileWritten = kestrel_web_file_written;
+  b.pausedEvents = pausedEvents;
+  b.pauseChanged = pauseChanged;
   setBackend(b);
   resetMachine();
   return true;

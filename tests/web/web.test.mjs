@@ -257,6 +257,65 @@ test('the mouse, captured by a click on the picture, moves the pointer and press
   }
 });
 
+test('F1 shows the help over the picture, and a page left pauses the game, its sound stopped', async () => {
+  const native = playNative('type 1\nkey enter\nkey space\nwait 5\nsettle\nscreenshot booklet.png\n' +
+    'key f1\nscreenshot help.png\nkey pgdn\nscreenshot help2.png\nkey esc\n' +
+    'focus lost\nscreenshot away.png\nkey space\n' + keys('kp6', 12) + 'key kp5\nwait 20\nsettle\nscreenshot davey.png\n');
+  assert.equal(native.status, 0, native.stderr);
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.keyboard.type('1');
+    await press(page, 'Enter');
+    await page.waitForTimeout(300);
+    await press(page, 'Space');
+    await untilScreen(page, native.screens.booklet, 'the booklet question');
+    // While paused the game renders no sound: what it had queued stays as it was.
+    const queuedWhilePaused = async () => {
+      const before = await page.evaluate(() => window.kestrelPage.samplesQueued);
+      await page.waitForTimeout(700);
+      return (await page.evaluate(() => window.kestrelPage.samplesQueued)) - before;
+    };
+    await press(page, 'F1');
+    await untilScreen(page, native.screens.help, 'the help of the logo');
+    assert.equal(await page.evaluate(() => window.kestrelPage.paused), true);
+    assert.equal(await queuedWhilePaused(), 0, 'sound rendered while help is open');
+    await press(page, 'PageDown');
+    await untilScreen(page, native.screens.help2, 'its second page');
+    await press(page, 'Escape');
+    await untilScreen(page, native.screens.booklet, 'the game again, as it was');
+    assert.ok((await queuedWhilePaused()) > 0, 'the sound goes on after help');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await untilScreen(page, native.screens.away, 'the game paused while the page is left');
+    assert.equal(await queuedWhilePaused(), 0, 'sound rendered while away');
+    await press(page, 'Space');  // goes on, and is no press in the game
+    await press(page, 'Numpad6', 12);
+    await press(page, 'Numpad5');
+    await untilScreen(page, native.screens.davey, 'the game goes on from where it stood');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+  // ?nopause: a page left goes on.
+  const going = await browser.newContext();
+  try {
+    const page = await openPage(going, '?nopause');
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.keyboard.type('1');
+    await press(page, 'Enter');
+    await page.waitForTimeout(300);
+    await press(page, 'Space');
+    await untilScreen(page, native.screens.booklet, 'the booklet question, with ?nopause');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.waitForTimeout(500);
+    await untilScreen(page, native.screens.booklet, 'no pause with ?nopause', 1000);
+    assert.equal(await page.evaluate(() => window.kestrelPage.paused), false);
+  } finally {
+    await going.close();
+  }
+});
+
 test('a gamepad is the joystick: its stick moves the pointer, its button presses', async () => {
   const native = playNative('type 2\nkey enter\nkey y\nkey enter\nkey space\nsettle\nscreenshot booklet.png\n' +
     'stick 1 0\nwait 3\nstick 0 0\nsettle\nfire down\nwait 1\nfire up\nwait 20\nsettle\n' +
