@@ -7,10 +7,10 @@
 
 #include "app/kestrel.h"
 #include "app/state_dump.h"
+#include "help/help.h"
+#include "host/start/startup.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "host/start/startup.h"
-#include "help/help.h"
 
 #ifndef KESTREL_VERSION
 #define KESTREL_VERSION "unknown"

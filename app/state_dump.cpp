@@ -99,8 +99,9 @@ void writeDumps() {
   platform::noteOutputLost();
 }
 
-}  // namespace
 
+// The state now as one JSON object (every voyage field by name, the flags, the
+// clock, the market and the generator).
 std::string stateJson() {
   const VoyageState& v = voyage;
   std::string out = "{";
@@ -132,6 +133,8 @@ std::string stateJson() {
   addField(out, "lastSeed", lastRandomSeed());
   return out + "}";
 }
+
+}  // namespace
 
 void dumpState() {
   if (stateDump.dumpPath.empty()) return;

@@ -12,9 +12,6 @@
 // the exit status 1.
 bool enableStateDump(const char* path);
 
-// The state now as one JSON object (every voyage field by name, the flags, the
-// clock, the market and the generator).
-std::string stateJson();
 // Writes one dump now (nothing when no path was given); the script command
 // `dump` of the program calls it.
 void dumpState();

@@ -94,8 +94,8 @@ void parallax() {
   }
   battle.nextEnemyStep = battleNow();
 }
-}  // namespace
 
+// One step of the deck scroll: two bytes a tick.
 void deckScrollStep() {
   GAME_ASSERT(battle.moveDir == 1 || battle.moveDir == -1);
   if (battle.moveActive && battle.moveRequested) battle.moveFault = 1;
@@ -121,6 +121,8 @@ void deckScrollStep() {
     battle.moveDone = 1;
   }
 }
+
+}  // namespace
 
 void battleTick() {
   if (battle.flameActive) {

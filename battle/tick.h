@@ -4,5 +4,3 @@
 
 // Run by the timer callback (inside the pump) while battleTicking is set.
 void battleTick();
-// One step of the deck scroll: two bytes a tick.
-void deckScrollStep();

@@ -8,17 +8,19 @@
 # link (kestrel_machine_host).
 #
 # kestrel_room(FOLDER [USES room...] [BUILT_ON room...] [SOURCES file...]
-#              [PRIVATE_HEADERS h...] [HOST_HEADERS h...] [LIBRARIES target...])
+#              [GENERATED file...] [PRIVATE_HEADERS h...] [HOST_HEADERS h...]
+#              [LIBRARIES target...])
 #   USES: rooms the room's public headers or sources use; the rooms above it
 #   see them too. BUILT_ON: rooms only its sources use, unseen above it;
-#   SOURCES: the room's .cpp files (default: all of its folder);
+#   SOURCES: the room's .cpp files (default: all of its folder); GENERATED:
+#   sources the build makes for it (full paths);
 #   PRIVATE_HEADERS: headers for the room's own sources only;
 #   HOST_HEADERS: headers for the hosts only (kestrel_<room>_host);
 #   every other header of the folder is public.
 # The targets are kestrel_<folder with / as _>: host/files is kestrel_host_files.
 
 function(kestrel_room folder)
-  cmake_parse_arguments(ROOM "" "" "USES;BUILT_ON;SOURCES;PRIVATE_HEADERS;HOST_HEADERS;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ROOM "" "" "USES;BUILT_ON;SOURCES;GENERATED;PRIVATE_HEADERS;HOST_HEADERS;LIBRARIES" ${ARGN})
   string(REPLACE "/" "_" id ${folder})
   set(source ${KESTREL_ROOT}/${folder})
   set(base ${CMAKE_BINARY_DIR}/rooms/${id})
@@ -47,7 +49,7 @@ function(kestrel_room folder)
   set(builtOn ${ROOM_BUILT_ON})
   list(TRANSFORM builtOn REPLACE "/" "_")
   list(TRANSFORM builtOn PREPEND kestrel_)
-  add_library(kestrel_${id} STATIC ${ROOM_SOURCES})
+  add_library(kestrel_${id} STATIC ${ROOM_SOURCES} ${ROOM_GENERATED})
   target_include_directories(kestrel_${id} PRIVATE ${base}/own PUBLIC ${base}/public)
   target_compile_options(kestrel_${id} PRIVATE ${KESTREL_WARNINGS})
   target_link_libraries(kestrel_${id} PUBLIC ${uses} PRIVATE ${builtOn} ${ROOM_LIBRARIES})
@@ -76,8 +78,9 @@ function(kestrel_add_rooms root host)
   # The host's file system and the machine.
   kestrel_room(host/files SOURCES safe_file.cpp user_files.cpp png_file.cpp ${png} LIBRARIES ${png_library})
   kestrel_room(machine BUILT_ON host/files
-    HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h data_overlay.h
-    PRIVATE_HEADERS internal.h bios_font.h)
+    HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h pause.h data_overlay.h
+                 bios_font.h
+    PRIVATE_HEADERS internal.h pause_machine.h)
   kestrel_room(audio USES machine_host host/files)
 
   # The game, lowest first: each room names every room its files include.
@@ -89,19 +92,18 @@ function(kestrel_add_rooms root host)
   kestrel_room(dialog USES core machine clock graphics input sound)
   kestrel_room(port USES core machine clock graphics input sound dialog)
   kestrel_room(battle USES core machine clock graphics input sound dialog
-    PRIVATE_HEADERS state.h guns.h enemy.h tick.h sound_cues.h)
+    PRIVATE_HEADERS enemy.h tick.h sound_cues.h)
   kestrel_room(world USES core machine graphics input sound dialog port battle)
   kestrel_room(app USES core machine clock graphics input dialog port world BUILT_ON host/files
     SOURCES kestrel.cpp screenmode.cpp scores.cpp state_dump.cpp)
-  # Help on every screen (F1): its pages drawn over a copy of the screen while
-  # the machine holds the game in its pump. It reads the battle's own record
-  # and the machine's BIOS font, private to them, through their own folders.
-  kestrel_room(help USES core machine clock graphics input sound battle world
-    SOURCES game_view.cpp help.cpp pages.cpp paint.cpp)
+
+  # The help the hosts show over the game (F1): it reads the game's state and
+  # draws with its fonts; only the entry installs it, and no room of the game
+  # sees it.
   include(${root}/cmake/help_texts.cmake)
   kestrel_help_texts(${root} helpTexts)
-  target_sources(kestrel_help PRIVATE ${helpTexts})
-  target_include_directories(kestrel_help PRIVATE ${CMAKE_BINARY_DIR}/rooms/battle/own ${CMAKE_BINARY_DIR}/rooms/machine/own)
+  kestrel_room(help USES core machine_host clock graphics input battle GENERATED ${helpTexts}
+    PRIVATE_HEADERS game_view.h help_texts.h pages.h paint.h sheets.h)
 
   # The hosts that drive the machine.
   kestrel_room(host/headless USES machine_host audio host/files PRIVATE_HEADERS script.h)

@@ -44,11 +44,9 @@ const uint8_t* fontBytes() {
   return fastfont.fastFontLoaded ? fastfont.fastFont : bios.bytes;
 }
 
-int offsetOf(int line, int byteColumn) { return (line & 1) * 8192 + (line >> 1) * 80 + byteColumn; }
-
 void putPixel(ScreenCopy& copy, int x, int y, uint8_t colour) {
   if (x < 0 || x >= 320 || y < 0 || y >= 200) return;
-  uint8_t& byte = copy[offsetOf(y, x >> 2)];
+  uint8_t& byte = copy[platform::screenOffset(y, x >> 2)];
   int shift = 6 - 2 * (x & 3);
   byte = uint8_t((byte & ~(3 << shift)) | (colour & 3) << shift);
 }
@@ -69,7 +67,7 @@ void drawHelpGlyph(ScreenCopy& copy, uint8_t code, int row, int column, uint8_t 
       uint16_t colour = ((stored >> shift) & 3) ? ink : paper;
       drawn = uint16_t(drawn | (colour & 3) << shift);
     }
-    int offset = offsetOf(8 * row + r, 2 * column);
+    int offset = platform::screenOffset(8 * row + r, 2 * column);
     copy[offset] = uint8_t(drawn >> 8);
     copy[offset + 1] = uint8_t(drawn);
   }
@@ -145,7 +143,7 @@ bool wordsOnScreen(const char* words) {
       for (int i = 0; i < length && all; ++i) {
         const uint8_t* glyph = fastfont.fastFont + uint8_t(words[i]) * kGlyphBytes;
         for (int r = 0; r < 8 && all; ++r) {
-          int offset = offsetOf(8 * row + r, 2 * (column + i));
+          int offset = platform::screenOffset(8 * row + r, 2 * (column + i));
           all = platform::screen[offset] == glyph[2 * r] && platform::screen[offset + 1] == glyph[2 * r + 1];
         }
       }

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "machine/host.h"
-#include "machine/internal.h"
-#include "machine/data_overlay.h"
-#include "machine/machine.h"
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "machine/data_overlay.h"
+#include "machine/host.h"
+#include "machine/internal.h"
+#include "machine/machine.h"
 
 namespace platform {
 

@@ -13,16 +13,19 @@ constexpr double kPulseBaseMicros = 24.2;
 constexpr double kPulseMicrosPerKOhm = 11.0;
 constexpr double kIdleLoopMicros = 1.0;
 constexpr double kSampleOverheadMicros = 1.5;
-}  // namespace
 
+// Microseconds of one sample pass for an idle-loop delay: the pace the
+// calibration chooses its delay by.
 double gamePortSamplePassMicros(uint16_t sampleDelay) {
   return kIdleLoopMicros * sampleDelay + kSampleOverheadMicros;
 }
 
+// The one-shot pulse of an axis at position -1..1, in microseconds.
 double gamePortPulseMicros(float position) {
   double p = std::clamp(double(position), -1.0, 1.0);
   return kPulseBaseMicros + kPulseMicrosPerKOhm * 50.0 * (p + 1.0);
 }
+}  // namespace
 
 GamePortReading sampleGamePort(const StickInput& stick, uint16_t sampleDelay) {
   GamePortReading reading{{255, 255, 255, 255}, 0xFF};

@@ -14,11 +14,6 @@ struct StickInput {
   bool fire;
 };
 
-// Microseconds of one sample pass for an idle-loop delay: the pace the
-// calibration chooses its delay by.
-double gamePortSamplePassMicros(uint16_t sampleDelay);
-// The one-shot pulse of an axis at position -1..1, in microseconds.
-double gamePortPulseMicros(float position);
 // The game's sampling loop run against the modelled one-shots.
 GamePortReading sampleGamePort(const StickInput& stick, uint16_t sampleDelay);
 

@@ -200,7 +200,6 @@ bool waitAnyKey() {
   return true;
 }
 
-void flushKeys() { keyboard.head = keyboard.count = 0; }
 
 void storeKey(uint8_t scanCode, uint8_t character) {
   if (keyboard.count == kKeyBufferSize) return;  // full: the BIOS beeps and drops it

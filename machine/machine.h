@@ -95,8 +95,6 @@ bool dosKeyWaiting();
 // DOS key read without echo (function 08h): waits, pumping. A quit request while
 // waiting ends the program with status 0.
 uint8_t dosReadKey();
-// Empties the key buffer.
-void flushKeys();
 
 // Ctrl-Break / Ctrl-C handler (vector 23h). Runs on the main thread at the next
 // pump or DOS keyboard call after the request.

@@ -1,4 +1,4 @@
-// How the machine core holds a pause (see pause.h). Internal to machine/.
+// How the machine core holds a pause (see pause.h). Internal to platform/.
 #pragma once
 
 #include <cstdint>

@@ -111,6 +111,9 @@ constexpr uint32_t kCgaColours[16] = {
 constexpr uint8_t kSyncCentred = 45;
 int crtShiftPixels() { return (kSyncCentred - int(video.crt[2])) * 8; }
 
+// A pause shows its copy of the screen instead of the game's.
+const uint8_t* shownScreen() { return pauseOverlay() ? pauseOverlay() : screen; }
+
 }  // namespace
 
 void resetVideo() {
@@ -145,9 +148,6 @@ uint32_t pixelColour(int pixelValue) {
   if (video.background & 0x10) colour += 8;
   return kCgaColours[colour];
 }
-
-// A pause shows its copy of the screen instead of the game's.
-static const uint8_t* shownScreen() { return pauseOverlay() ? pauseOverlay() : screen; }
 
 void renderRgb(uint32_t* out) {
   uint32_t colours[4] = {pixelColour(0), pixelColour(1), pixelColour(2), pixelColour(3)};

@@ -124,7 +124,7 @@ struct RunOptions {
 
 int main(int argc, char** argv) {
   std::string out, data = KESTREL_DATA_DIR, scene = "setup";
-  int kind = 57;
+  int kind = kEncounterBattle;
   RunOptions run;
   for (int i = 1; i < argc; ++i) {
     auto value = [&]() -> std::string {
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     else if (argv[i][0] == '-' || !out.empty()) usage();
     else out = argv[i];
   }
-  if (out.empty() || (kind != 20 && kind != 40 && kind != 57)) usage();
+  if (out.empty() || (kind != kQuietPassage && kind != kKidnapperBattle && kind != kEncounterBattle)) usage();
   if (!run.script.empty()) return runBattle(out, data, kind, run);
   if (scene != "setup" && scene != "action" && scene != "ships" && scene != "damage") usage();
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   platform::setDataDirectory(data.c_str());
   platform::setVideoMode(4);
   clearScreen(0);
-  loadPicture(picdraw.pictureBuffer, kind == 40 ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, kind == kKidnapperBattle ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
   showPicture(picdraw.pictureBuffer);
   loadAllSprites();
 
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     drawRightIcon(1);
     drawResultWord(110);
     drawSprite(sprites.flameSprite, 38, 126);
-    if (kind == 57) {
+    if (kind == kEncounterBattle) {
       Sprite* ship = sprites.shipSprites[2][0][1];
       drawSprite(ship, 28, shipY(ship, 12));
     }

@@ -67,6 +67,9 @@ const Region treasureSpots[kTreasureSpotCount] = {
     {78, 32, 90, 35},   {48, 56, 60, 59}, {72, 62, 84, 65},
 };
 
+namespace {
+
+// One search of the treasure map: a day passes, one press picks the spot.
 void searchTreasure() {
   advanceDays(1);
   showScreen("pak\\map.pak");
@@ -81,6 +84,8 @@ void searchTreasure() {
     digInVain();  // a press beside every spot too
   }
 }
+
+}  // namespace
 
 void islandVisit() {
   showScreen("pak\\lagoon.pak");

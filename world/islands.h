@@ -14,5 +14,3 @@ constexpr int16_t kTreasureTaken = -99;
 
 // The visit of island voyage.port (0-3): the lagoon and its question.
 void islandVisit();
-// One search of the treasure map: a day passes, one press picks the spot.
-void searchTreasure();

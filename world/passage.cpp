@@ -7,7 +7,7 @@
 #include "machine/machine.h"
 #include "world/voyage.h"
 
-// The sailing checks report as the voyage step's, whose part they were.
+// The passage's checks report under the voyage step's source name.
 static constexpr const char* kSourceName = "travel";
 
 namespace {

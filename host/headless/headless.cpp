@@ -194,8 +194,6 @@ void advanceTicks(uint32_t ticks) {
   while (virtualNow < until) pump();
 }
 
-const std::string& wavPathInUse() { return sound.path; }
-
 void renderSoundTo(std::vector<float>& samples) {
   SpeakerRenderer renderer;
   speakerRendererReset(renderer, kSampleRate);

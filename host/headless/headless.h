@@ -52,7 +52,6 @@ constexpr uint64_t kPumpStep = 1193;
 
 // Speaker output rendered so far as 48 kHz mono samples (tests measure it; needs
 // recordSpeakerEvents, which startForTests sets).
-const std::string& wavPathInUse();
 void renderSoundTo(std::vector<float>& samples);
 
 }  // namespace platform::headless

@@ -16,10 +16,10 @@
 #include "host/headless/script.h"
 #include "host/headless/script_source.h"
 #include "machine/host.h"
-#include "machine/machine.h"
-#include "machine/screenshot.h"
 #include "machine/input_stream.h"
+#include "machine/machine.h"
 #include "machine/pause.h"
+#include "machine/screenshot.h"
 
 namespace platform::headless {
 

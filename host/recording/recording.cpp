@@ -14,19 +14,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include <sys/stat.h>
 
-#include "machine/host.h"
-#include "machine/data_overlay.h"
-#include "machine/machine.h"
-#include "machine/realtime.h"
-#include "host/recording/recording_format.h"
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "host/recording/recording_format.h"
+#include "machine/data_overlay.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "machine/realtime.h"
 
 namespace platform::recording {
 

@@ -8,9 +8,9 @@
 
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 #include "machine/realtime.h"
 #include "host/sdl/parts.h"
-#include "machine/pause.h"
 
 namespace platform::sdl {
 

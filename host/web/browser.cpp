@@ -14,9 +14,9 @@
 #include "machine/input_stream.h"
 #include "machine/pc_keys.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 #include "machine/realtime.h"
 #include "audio/speaker_render.h"
-#include "machine/pause.h"
 
 // The page's side (web/library.js).
 extern "C" {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Output {
 Output runWithStreams(const std::string& arguments) {
   std::string errPath = std::filesystem::temp_directory_path() / ("kestrel_cli_" + std::to_string(getpid()) + ".err");
   std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 20 " +
-                        programtest::shellQuoted(programtest::kestrelExecutable().string()) + " " + arguments +
+                        programtest::shellQuoted(testpaths::kestrelExecutable().string()) + " " + arguments +
                         " </dev/null 2>" + programtest::shellQuoted(errPath);
   Output o;
   FILE* pipe = popen(command.c_str(), "r");
@@ -111,7 +112,7 @@ TEST(CommandLine, GoodValuesAreTakenInBothSpellings) {
 TEST(CommandLine, AStateDumpOrASoundFileWithoutAScriptIsAWindowRun) {
   std::string dir = std::filesystem::temp_directory_path() / ("kestrel_cli_files_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::string data = programtest::shellQuoted(programtest::kestrelExecutable().parent_path().string());
+  std::string data = programtest::shellQuoted(testpaths::buildDirectory().string());
   for (const char* option : {"--dump-state", "--wav"}) {
     std::string file = dir + "/out";
     Output o = runWithStreams("--data " + data + " " + option + " " + programtest::shellQuoted(file));

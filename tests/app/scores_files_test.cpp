@@ -12,6 +12,7 @@
 #include "tests/support/file_helpers.h"
 #include "tests/world/islands_fixture.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string tableBytes(const std::vector<std::pair<std::string, int32_t>>& entri
 void anotherGameSaves(const std::string&) {
   fs::path script = fs::temp_directory_path() / ("kestrel_fast_writer_" + std::to_string(getpid()) + ".txt");
   {
-    std::ifstream in(fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e" / "won.txt");
+    std::ifstream in(testpaths::sourceDirectory() / "tests" / "e2e" / "won.txt");
     std::ofstream out(script);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("screenshot", 0) == 0) continue;
@@ -112,7 +113,7 @@ class ScoreFilesTest : public IslandsFixture {
 // Game A reads the table at its score screen and waits at the name entry;
 // game B saves its entry meanwhile; A saves then, and B's entry stays.
 TEST_F(ScoreFilesTest, TwoGamesSavingOneTableKeepBothEntries) {
-  if (!fs::exists(programtest::kestrelExecutable())) GTEST_SKIP() << "no kestrel executable";
+  if (!fs::exists(testpaths::kestrelExecutable())) GTEST_SKIP() << "no kestrel executable";
   std::string before = tableBytes({{"Anne Bonny", 64210}, {"Mary Read", 3180}});
   flowtest::writeBytes(scoreFile(), std::vector<uint8_t>(before.begin(), before.end()));
   wonWith(20000);

@@ -14,6 +14,7 @@
 #include "app/state_dump.h"
 #include "tests/support/flow_fixture.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(DumpPathTest, TheTemporaryFileIsAlwaysANewOne) {
 }
 
 TEST_F(DumpPathTest, TheProgramRefusesADumpPathThatIsNotARegularFile) {
-  if (!fs::exists(programtest::kestrelExecutable())) GTEST_SKIP() << "no kestrel executable";
+  if (!fs::exists(testpaths::kestrelExecutable())) GTEST_SKIP() << "no kestrel executable";
   fs::path fifo = dir / "fifo.json";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   programtest::ProgramRun run =

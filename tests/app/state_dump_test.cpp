@@ -16,6 +16,7 @@
 
 #include "app/state_dump.h"
 #include "tests/support/flow_fixture.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -228,13 +229,8 @@ TEST_F(StateDumpTest, AnUnwritablePathIsReportedAndNothingBreaks) {
   EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
 }
 
-// The kestrel executable beside this test binary (building the tests builds it).
-std::filesystem::path kestrelExecutable() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrel";
-}
-
 TEST_F(StateDumpTest, TheProgramWritesTheScriptDumpAndTheEndDump) {
-  std::filesystem::path program = kestrelExecutable();
+  std::filesystem::path program = testpaths::kestrelExecutable();
   ASSERT_TRUE(std::filesystem::exists(program)) << "no kestrel executable at " << program;
   std::filesystem::path script = path_.string() + ".script";
   {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tests/support/assets_fixture.h"
+#include "tests/support/paths.h"
 
 namespace assets_test {
 namespace {
@@ -35,10 +36,10 @@ class AssetsConverter : public AssetsTest {
   // Runs the converter; returns its exit status, its messages in *messages.
   int convert(const std::string& command, const std::string& description, const std::string& outDir = "out",
               std::string* messages = nullptr) {
-    fs::path pakconv = buildDirectory() / "tools" / "pakconv";
+    fs::path pakconv = testpaths::buildDirectory() / "tools" / "pakconv";
     std::string log = (dir / "log.txt").string();
     std::string line = pakconv.string() + " " + command + " " + (dir / "src" / description).string() + " --out " +
-                       (dir / outDir).string() + " --font " + pakFile("fastfont.fnt").string() + " >" + log + " 2>&1";
+                       (dir / outDir).string() + " --font " + testpaths::pakFile("fastfont.fnt").string() + " >" + log + " 2>&1";
     int status = std::system(line.c_str());
     if (messages) {
       std::ifstream in(log);
@@ -84,7 +85,7 @@ TEST_F(AssetsConverter, StampedTextIsTheFastFontInItsColour) {
     for (int x = 40; x < 56; ++x) letters[(y - 40) * 16 + x - 40] = uint8_t(pixel(x, y));
   }
   // The same two characters drawn by the game's fast font, in its ink colour.
-  platform::setDataDirectory(buildDirectory().c_str());
+  platform::setDataDirectory(testpaths::buildDirectory().c_str());
   clearScreen(0);
   setTextCursor(0, 0);
   drawText("K#");

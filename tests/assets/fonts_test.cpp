@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/assets_fixture.h"
+#include "tests/support/paths.h"
 
 namespace assets_test {
 namespace {
@@ -35,8 +36,8 @@ std::array<uint8_t, 8> drawnShape(uint8_t code) {
 }
 
 TEST_F(AssetsFonts, TheFontFilesHaveTheirExactSizes) {
-  EXPECT_EQ(fs::file_size(pakFile("fastfont.fnt")), 4096u);
-  EXPECT_EQ(fs::file_size(pakFile("fonts.fnt")), 1024u);
+  EXPECT_EQ(fs::file_size(testpaths::pakFile("fastfont.fnt")), 4096u);
+  EXPECT_EQ(fs::file_size(testpaths::pakFile("fonts.fnt")), 1024u);
 }
 
 TEST_F(AssetsFonts, FastFontFrameCharactersAreThoseOfTheBiosTable) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/support/assets_fixture.h"
+#include "tests/support/paths.h"
 
 namespace assets_test {
 namespace {
@@ -44,8 +45,8 @@ using AssetsPictures = AssetsTest;
 TEST_F(AssetsPictures, EveryPictureLoadsAndDrawsEveryByteOfItsArea) {
   for (const PictureCase& c : kPictures) {
     SCOPED_TRACE(c.file);
-    ASSERT_TRUE(fs::exists(pakFile(c.file))) << "missing";
-    std::vector<uint8_t> file = readBytes(pakFile(c.file));
+    ASSERT_TRUE(fs::exists(testpaths::pakFile(c.file))) << "missing";
+    std::vector<uint8_t> file = readBytes(testpaths::pakFile(c.file));
     ASSERT_GE(file.size(), 24u);
     EXPECT_LE(file.size(), 16005u) << "more than the game's picture buffer takes";
     EXPECT_EQ(size_t(file[7] | file[8] << 8), file.size()) << "end mark is not the file's length";
@@ -78,7 +79,7 @@ TEST_F(AssetsPictures, EveryPictureLoadsAndDrawsEveryByteOfItsArea) {
 TEST_F(AssetsPictures, BattleBackdropsCoverTheSkyAndSeaInTheColoursOfTheSprites) {
   // The sprites are drawn in the backdrops' four colours, so both backdrops use
   // the same palette and background, and both draw every line above the deck.
-  std::vector<uint8_t> sea = readBytes(pakFile("sea.pak")), fight = readBytes(pakFile("BLDFITE.pak"));
+  std::vector<uint8_t> sea = readBytes(testpaths::pakFile("sea.pak")), fight = readBytes(testpaths::pakFile("BLDFITE.pak"));
   ASSERT_GE(sea.size(), 24u);
   ASSERT_GE(fight.size(), 24u);
   EXPECT_EQ(sea[7 + 2], fight[7 + 2]);

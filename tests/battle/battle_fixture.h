@@ -37,6 +37,7 @@
 #include "sound/cues.h"
 #include "sound/speaker.h"
 #include "clock/timer.h"
+#include "tests/support/paths.h"
 
 namespace battletest {
 
@@ -100,8 +101,8 @@ class BattleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    platform::setDataDirectory(assets_test::buildDirectory().c_str());
-    ASSERT_TRUE(std::filesystem::exists(assets_test::pakFile("sea.pak"))) << "the data files are not built";
+    platform::setDataDirectory(testpaths::dataDirectory().c_str());
+    ASSERT_TRUE(std::filesystem::exists(testpaths::pakFile("sea.pak"))) << "the data files are not built";
     resetForTests();
     probes().clear();
     platform::headless::addScriptCommand("point", pointCommand);

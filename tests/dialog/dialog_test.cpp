@@ -13,6 +13,7 @@
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/png_read.h"
 #include "sound/cues.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -493,8 +494,7 @@ TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
     }
   }
   showPointer(40, 180);
-  const std::string path = "dialog_over_picture.png";
-  std::filesystem::remove(path);
+  const std::string path = (testpaths::scratchDirectory("dialog") / "dialog_over_picture.png").string();
   platform::headless::addScriptCommand("look", lookAtScreen);
   feed("key kp6\nkey kp6\nsettle\nscreenshot " + path + "\nlook\nkey kp5\n");
   // From column 40 ("Store") two steps right reach "Repairs".
@@ -508,16 +508,16 @@ TEST_F(DialogTest, ScreenshotOfADialogOverAPicture) {
 // The same with the game's own data, which building the tests makes: the
 // trader's greeting over the trader's picture, in the real fast font.
 TEST_F(DialogTest, ScreenshotOfTheTradersGreetingWithTheGameData) {
-  ASSERT_TRUE(std::filesystem::exists("pak/trader.pak") && std::filesystem::exists("pak/fastfont.fnt"))
+  ASSERT_TRUE(std::filesystem::exists(testpaths::pakFile("trader.pak")) &&
+              std::filesystem::exists(testpaths::pakFile("fastfont.fnt")))
       << "no pak/ beside the tests";
-  platform::setDataDirectory(".");
+  platform::setDataDirectory(testpaths::dataDirectory().c_str());
   fastfont.fastFontLoaded = false;  // the game's own font
   useDevice(&pointer.useKeypad);
   loadPicture(picdraw.pictureBuffer, "pak\\trader.pak", kPictureBufferSize);
   showPicture(picdraw.pictureBuffer);
   showPointer(40, 180);
-  const std::string path = "trader_dialog.png";
-  std::filesystem::remove(path);
+  const std::string path = (testpaths::scratchDirectory("dialog") / "trader_dialog.png").string();
   platform::headless::addScriptCommand("look", lookAtScreen);
   feed("key kp4\nsettle\nscreenshot " + path + "\nlook\nkey kp5\n");
   EXPECT_EQ(showDialog<Dialog::traderGreeting>(traderName(4), placeName(4)), 2);  // one step left: still "Store"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using e2etest::fs::path;
 namespace fs = std::filesystem;
 using filetest::readFile;
 
-const path kPictures = path(KESTREL_SOURCE_DIR) / "docs" / "pictures";
+const path kPictures = testpaths::sourceDirectory() / "docs" / "pictures";
 
 struct Picture {
   int width = 0, height = 0;
@@ -58,10 +59,10 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(Booklet, EveryCommittedPictureIsWhatItsScriptMakesNow) {
-  path build = programtest::kestrelExecutable().parent_path();
+  path build = testpaths::buildDirectory();
   path out = fs::temp_directory_path() / ("kestrel_booklet_" + std::to_string(getpid()));
   fs::remove_all(out);
-  std::string command = programtest::shellQuoted((path(KESTREL_SOURCE_DIR) / "tools" / "booklet-pictures.sh").string()) +
+  std::string command = programtest::shellQuoted((testpaths::sourceDirectory() / "tools" / "booklet-pictures.sh").string()) +
                         " " + programtest::shellQuoted(build.string()) + " " + programtest::shellQuoted(out.string()) +
                         " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -80,7 +81,7 @@ TEST(Booklet, EveryCommittedPictureIsWhatItsScriptMakesNow) {
 }
 
 TEST(Booklet, ShowsEveryPictureAndOnlyPicturesThatAreMade) {
-  std::string booklet = readFile(path(KESTREL_SOURCE_DIR) / "docs" / "booklet.md");
+  std::string booklet = readFile(testpaths::sourceDirectory() / "docs" / "booklet.md");
   ASSERT_FALSE(booklet.empty());
   std::set<std::string> shown;
   std::regex image(R"(\]\(pictures/([A-Za-z0-9_-]+\.png)\))");

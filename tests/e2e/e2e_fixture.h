@@ -22,6 +22,7 @@
 #include "machine/bios_font.h"
 #include "tests/support/png_read.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace e2etest {
 
@@ -126,7 +127,7 @@ inline std::string arrayField(const std::string& json, const std::string& name) 
 class VoyageRunTest : public ::testing::Test {
  protected:
   fs::path dir = fs::temp_directory_path() / ("kestrel_e2e_" + std::to_string(getpid()));
-  fs::path scripts = fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e";
+  fs::path scripts = testpaths::sourceDirectory() / "tests" / "e2e";
   void SetUp() override {
     fs::remove_all(dir);
     freshData();
@@ -138,7 +139,7 @@ class VoyageRunTest : public ::testing::Test {
   void freshData() {
     fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
-    fs::copy(programtest::kestrelExecutable().parent_path() / "pak", dir / "data" / "pak",
+    fs::copy(testpaths::buildDirectory() / "pak", dir / "data" / "pak",
              fs::copy_options::recursive);
     fs::remove(dir / "data" / "pak" / "scores.dat");
   }
@@ -155,7 +156,7 @@ class VoyageRunTest : public ::testing::Test {
     return runHeadless("--script " + programtest::shellQuoted((scripts / script).string()));
   }
   std::string screen(const std::string& name) {
-    static const ScreenReader reader(programtest::kestrelExecutable().parent_path() / "pak" / "fastfont.fnt");
+    static const ScreenReader reader(testpaths::buildDirectory() / "pak" / "fastfont.fnt");
     EXPECT_TRUE(reader.fontRead());
     std::string text = reader.text(pngtest::readScreenshot((dir / (name + ".png")).string()));
     EXPECT_FALSE(text.empty()) << name;

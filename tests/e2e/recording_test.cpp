@@ -9,9 +9,10 @@
 #include <fstream>
 #include <set>
 
-#include "tests/e2e/e2e_fixture.h"
 #include "app/scores.h"
 #include "host/recording/recording.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/paths.h"
 
 namespace e2etest {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(RecordingDependsTest, ARecordingOfTheVersionBeforeStillPlaysAndWritesNoTa
 
 // A script added to tests/e2e without a row above would go unreplayed.
 TEST(RecordedVoyageTableTest, HoldsEveryScriptOfTheWholeVoyages) {
-  fs::path scripts = fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e";
+  fs::path scripts = testpaths::sourceDirectory() / "tests" / "e2e";
   for (const fs::directory_entry& entry : fs::directory_iterator(scripts)) {
     if (entry.path().extension() != ".txt") continue;
     std::string name = entry.path().stem().string();

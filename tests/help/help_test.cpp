@@ -24,6 +24,7 @@
 #include "help/paint.h"
 #include "help/sheets.h"
 #include "clock/timer.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ class HelpGameTest : public AssetsTest {
   }
   // The text of a row of a copy, read back against the fast font (any colours).
   std::string rowText(const uint8_t* copy, int row, int column, int length) {
-    std::vector<uint8_t> font = assets_test::readBytes(assets_test::pakFile("fastfont.fnt"));
+    std::vector<uint8_t> font = assets_test::readBytes(testpaths::pakFile("fastfont.fnt"));
     std::string out;
     for (int i = 0; i < length; ++i) {
       char found = '?';

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class DataFileMessagesTest : public ::testing::Test {
   fs::path freshData(const std::string& name) {
     fs::path data = dir / name;
     fs::create_directories(data);
-    fs::copy(programtest::kestrelExecutable().parent_path() / "pak", data / "pak", fs::copy_options::recursive);
+    fs::copy(testpaths::buildDirectory() / "pak", data / "pak", fs::copy_options::recursive);
     fs::remove(data / "pak" / "scores.dat");
     return data;
   }
@@ -53,7 +54,7 @@ class DataFileMessagesTest : public ::testing::Test {
   // The device menu and the key after it: the sprites load, then the logo.
   Output play(const fs::path& data) {
     std::ofstream(dir / "play.txt") << "type 1\nkey enter\nkey space\nwait 200\nsettle\n";
-    std::string command = "timeout -s KILL 30 " + shellQuoted(programtest::kestrelExecutable().string()) +
+    std::string command = "timeout -s KILL 30 " + shellQuoted(testpaths::kestrelExecutable().string()) +
                           " --headless --data " + shellQuoted(data.string()) + " --script " +
                           shellQuoted((dir / "play.txt").string()) + " >" + shellQuoted((dir / "out").string()) +
                           " 2>" + shellQuoted((dir / "err").string());

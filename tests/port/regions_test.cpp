@@ -12,24 +12,14 @@
 #include "port/store.h"
 #include "port/trader.h"
 #include "tests/support/assets_fixture.h"
+#include "tests/support/paths.h"
 
 namespace {
-
-// The source tree, as the build recorded it.
-std::filesystem::path sourceDirectory() {
-  std::ifstream cache(assets_test::buildDirectory() / "CMakeCache.txt");
-  std::string line;
-  const std::string key = "Kestrel_SOURCE_DIR:STATIC=";
-  while (std::getline(cache, line)) {
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  }
-  return {};
-}
 
 // "region NAME TOP LEFT BOTTOM RIGHT" lines of a picture source.
 std::map<std::string, Region> pictureRegions(const std::string& name) {
   std::map<std::string, Region> regions;
-  std::ifstream in(sourceDirectory() / "assets" / "pictures" / (name + ".pic"));
+  std::ifstream in(testpaths::sourceDirectory() / "assets" / "pictures" / (name + ".pic"));
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
@@ -50,14 +40,12 @@ void expectSameRegion(const Region& game, const std::map<std::string, Region>& a
 }
 
 TEST(PortRegionsTest, TheManifestsGoodsLieWhereThePictureDrawsThem) {
-  if (sourceDirectory().empty()) GTEST_SKIP() << "no source directory in the build's cache";
   std::map<std::string, Region> art = pictureRegions("manifest");
   ASSERT_EQ(art.size(), size_t(kGoodsCount));
   for (int g = 0; g < kGoodsCount; ++g) expectSameRegion(kManifestRegions[g], art, goodName(g));
 }
 
 TEST(PortRegionsTest, TheStoresThingsLieWhereThePictureDrawsThem) {
-  if (sourceDirectory().empty()) GTEST_SKIP() << "no source directory in the build's cache";
   std::map<std::string, Region> art = pictureRegions("genstore");
   ASSERT_EQ(art.size(), size_t(kStoreRegionCount));
   const char* const things[kStoreRegionCount] = {"crew", "shot", "provisions", "shopkeeper", "window", "door"};

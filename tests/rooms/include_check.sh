@@ -3,7 +3,8 @@
 # directories a room's own sources compile with, and checks which headers that
 # room can reach: every header after --reaches must build, and every header
 # after --cannot-reach must be missing from the room's view (the compiler's
-# "No such file or directory" for that very name; any other error fails too).
+# "No such file or directory" for that very name, or clang's "'NAME' file not
+# found"; any other error fails too).
 #   include_check.sh COMPILER -IDIR... --reaches HEADER... --cannot-reach HEADER...
 set -uo pipefail
 compiler=$1
@@ -34,7 +35,7 @@ for arg in "$@"; do
   elif [ $status -eq 0 ]; then
     echo "FAIL: $arg builds here, but must be out of reach"
     failures=$((failures + 1))
-  elif ! grep -q "$arg: No such file or directory" <<<"$output"; then
+  elif ! grep -qF -e "$arg: No such file or directory" -e "'$arg' file not found" <<<"$output"; then
     echo "FAIL: $arg fails for another reason than being out of reach:"
     echo "$output" | head -5
     failures=$((failures + 1))

@@ -22,20 +22,11 @@
 #include "host/headless/headless.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "tests/support/paths.h"
 
 namespace assets_test {
 
 namespace fs = std::filesystem;
-
-// The build directory: the test binary lives in it, beside kestrel and pak/.
-inline fs::path buildDirectory() {
-  std::error_code error;
-  fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (!error && fs::exists(exe.parent_path() / "pak")) return exe.parent_path();
-  return fs::current_path();
-}
-
-inline fs::path pakFile(const std::string& name) { return buildDirectory() / "pak" / name; }
 
 inline std::vector<uint8_t> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,9 +52,10 @@ class AssetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::startForTests();
-    platform::setDataDirectory(buildDirectory().c_str());
+    platform::setDataDirectory(testpaths::dataDirectory().c_str());
     resetForTests();
-    ASSERT_TRUE(fs::exists(pakFile("fastfont.fnt"))) << "the data files are not built in " << buildDirectory();
+    ASSERT_TRUE(fs::exists(testpaths::pakFile("fastfont.fnt"))) << "the data files are not built in "
+                                                              << testpaths::dataDirectory();
   }
   void TearDown() override { resetForTests(); }
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace childtest {
 
@@ -35,7 +36,7 @@ struct ChildRun {
 
 inline ChildRun runKestrel(const std::vector<std::string>& arguments, const ChildOptions& options = {}) {
   ChildRun run;
-  std::string program = programtest::kestrelExecutable().string();
+  std::string program = testpaths::kestrelExecutable().string();
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;

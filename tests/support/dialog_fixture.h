@@ -26,6 +26,7 @@
 #include "machine/host.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
+#include "tests/support/paths.h"
 #include "clock/timer.h"
 
 namespace dialogtest {
@@ -75,8 +76,7 @@ inline void expandRow(uint8_t bits, uint8_t* out) {
 inline std::string writeSyntheticFont() {
   static std::string directory;
   if (!directory.empty()) return directory;
-  char pattern[] = "/tmp/kestrel-dialogtest-XXXXXX";
-  directory = mkdtemp(pattern);
+  directory = testpaths::scratchDirectory("dialogtest").string();
   std::filesystem::create_directories(directory + "/pak");
   std::vector<uint8_t> font(4096);
   for (int code = 0; code < 256; ++code) {

@@ -30,6 +30,7 @@
 #include "machine/machine.h"
 #include "port/market.h"
 #include "clock/timer.h"
+#include "tests/support/paths.h"
 
 namespace flowtest {
 
@@ -126,7 +127,7 @@ inline std::filesystem::path writeGameData() {
   for (int i = 0; i < 4; ++i) battleFiles.push_back("ball" + std::to_string(i) + ".spr");
   for (int i = 0; i < 9; ++i) battleFiles.push_back("ship" + std::to_string(i / 3) + std::to_string(i % 3) + ".spr");
   for (const std::string& name : battleFiles) {
-    std::filesystem::path built = assets_test::pakFile(name);
+    std::filesystem::path built = testpaths::pakFile(name);
     if (std::filesystem::exists(built)) {
       std::filesystem::copy_file(built, directory / "pak" / name, std::filesystem::copy_options::overwrite_existing);
     }

@@ -11,11 +11,9 @@
 #include <iterator>
 #include <string>
 
-namespace programtest {
+#include "tests/support/paths.h"
 
-inline std::filesystem::path kestrelExecutable() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrel";
-}
+namespace programtest {
 
 inline std::string shellQuoted(const std::string& text) {
   std::string out = "'";
@@ -37,7 +35,7 @@ inline ProgramRun runKestrel(const std::string& arguments, const std::string& sh
   std::string errorsPath = std::filesystem::temp_directory_path() /
                            ("kestrel_run_" + std::to_string(getpid()) + ".err");
   std::string command = shellPrefix + " exec timeout -s KILL " + std::to_string(limitSeconds) + " " +
-                        shellQuoted(kestrelExecutable().string()) + " " + arguments + " >/dev/null 2>" +
+                        shellQuoted(testpaths::kestrelExecutable().string()) + " " + arguments + " >/dev/null 2>" +
                         shellQuoted(errorsPath);
   int status = std::system(("sh -c " + shellQuoted(command)).c_str());
   std::ifstream in(errorsPath);

@@ -8,6 +8,7 @@
 #include "dialog/regions.h"
 #include "tests/support/assets_fixture.h"
 #include "tests/world/islands_fixture.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ class RealMapTest : public IslandsFixture, public ::testing::WithParamInterface<
  protected:
   void SetUp() override {
     IslandsFixture::SetUp();
-    platform::setDataDirectory(assets_test::buildDirectory().c_str());
-    ASSERT_TRUE(std::filesystem::exists(assets_test::pakFile("map.pak"))) << "the data files are not built";
+    platform::setDataDirectory(testpaths::dataDirectory().c_str());
+    ASSERT_TRUE(std::filesystem::exists(testpaths::pakFile("map.pak"))) << "the data files are not built";
   }
 };
 

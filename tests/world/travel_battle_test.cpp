@@ -13,6 +13,7 @@
 #include "tests/world/travel_fixture.h"
 #include "sound/cues.h"
 #include "clock/timer.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -78,19 +79,19 @@ class RealBattleTest : public traveltest::Fixture {
 };
 
 TEST_F(RealBattleTest, WonEncounterShowsTheBattleScreenTwiceWithTheBootyBetween) {
+  const std::filesystem::path shots = testpaths::scratchDirectory("leg");
   std::string script = kAnswerFirst +      // the chart's dialog
                        clickAt(54, 60) +   // Tobruk, six days: an enemy for certain
                        kAnswerFirst +      // Aye
-                       "wait 30\nlook\nscreenshot leg_encounter.png\n";
+                       "wait 30\nlook\nscreenshot " + (shots / "leg_encounter.png").string() + "\n";
   for (int i = 0; i < 30; ++i) script += "wait 20\ncalm\nhit\n";
   script += kAnswerFirst +                 // the enemy sunk
             clickAt(54, 120) +             // the booty: her gold
             "wait 20\nsettle\nmessage\n" + kAnswerFirst +  // the gold found
-            "wait 30\nlook\nscreenshot leg_rest.png\n" + clickAt(8, 178) +  // the rest of the leg, left by its exit button
+            "wait 30\nlook\nscreenshot " + (shots / "leg_rest.png").string() + "\n" +
+            clickAt(8, 178) +  // the rest of the leg, left by its exit button
             "wait 1000\n";                                   // (the script outlives the step)
   platform::headless::addScriptCommand("message", traveltest::captureMessage);
-  std::filesystem::remove("leg_encounter.png");
-  std::filesystem::remove("leg_rest.png");
   platform::headless::loadScriptText(script);
 
   voyageStep();
@@ -110,8 +111,8 @@ TEST_F(RealBattleTest, WonEncounterShowsTheBattleScreenTwiceWithTheBootyBetween)
   EXPECT_EQ(voyage.gameStatus, underWay);
   EXPECT_EQ(quitFlag, 0) << "the player's answers ended it, not the end of the script";
   EXPECT_EQ(timer.battleTicking, 0);
-  EXPECT_TRUE(std::filesystem::exists("leg_encounter.png"));
-  EXPECT_TRUE(std::filesystem::exists("leg_rest.png"));
+  EXPECT_TRUE(std::filesystem::exists(shots / "leg_encounter.png"));
+  EXPECT_TRUE(std::filesystem::exists(shots / "leg_rest.png"));
 }
 
 TEST_F(RealBattleTest, QuietPassageIsLeftByItsExitButtonAndTheShipArrives) {

@@ -10,6 +10,7 @@
 
 #include "dialog/regions.h"
 #include "tests/world/travel_fixture.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -188,17 +189,19 @@ TEST_F(BootyTest, BreakOnTheBootyScreenTakesNothingAndTheLegStillEnds) {
 // The booty screen with the game's own art, as the build made it: pictures to
 // look at, with the pointer on the log, on the gold, and the gold's dialog.
 TEST_F(BootyTest, ScreenshotsOfTheBootyScreenWithTheGameData) {
-  ASSERT_TRUE(std::filesystem::exists("pak/booty.pak") && std::filesystem::exists("pak/fastfont.fnt"))
+  ASSERT_TRUE(std::filesystem::exists(testpaths::pakFile("booty.pak")) &&
+              std::filesystem::exists(testpaths::pakFile("fastfont.fnt")))
       << "no pak/ beside the tests";
   ASSERT_EQ(picdraw.cacheCount, 0);  // nothing of the test's own pictures loaded yet
-  platform::setDataDirectory(".");
+  platform::setDataDirectory(testpaths::dataDirectory().c_str());
   fastfont.fastFontLoaded = false;  // the game's own font
-  for (const char* name : {"booty_log.png", "booty_gold.png", "booty_gold_dialog.png"}) std::filesystem::remove(name);
+  const std::filesystem::path shots = testpaths::scratchDirectory("booty");
+  auto shot = [&](const char* name) { return "screenshot " + (shots / name).string() + "\n"; };
   platform::headless::addScriptCommand("look", lookAtBooty);
-  sailToTobrukThen(kSettle + "look\nscreenshot booty_log.png\n" + moveBy(0, 36) + kSettle +
-                   "screenshot booty_gold.png\n" + kPress + "screenshot booty_gold_dialog.png\n" + kMessage + kPress);
+  sailToTobrukThen(kSettle + "look\n" + shot("booty_log.png") + moveBy(0, 36) + kSettle + shot("booty_gold.png") +
+                   kPress + shot("booty_gold_dialog.png") + kMessage + kPress);
   for (const char* name : {"booty_log.png", "booty_gold.png", "booty_gold_dialog.png"}) {
-    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(shots / name)) << name;
   }
   // The booty picture was up, not the chart, when the pointer waited on it.
   EXPECT_EQ(bootyLooks, 1);

@@ -27,6 +27,7 @@
 #include "machine/machine.h"
 #include "audio/wav_writer.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -67,7 +68,7 @@ void expectTrueWavHeader(const fs::path& path) {
 class HeadlessFaultsTest : public headlesstest::Fixture {
  protected:
   HeadlessFaultsTest() : headlesstest::Fixture("kestrel_faults_") {}
-  bool haveProgram() const { return fs::exists(programtest::kestrelExecutable()); }
+  bool haveProgram() const { return fs::exists(testpaths::kestrelExecutable()); }
 };
 
 // ---------------------------------------------------------------------------
@@ -339,7 +340,7 @@ SignalledRun signalAtTheQuestion(const fs::path& dir, int signal, bool blockSign
       sigaddset(&blocked, SIGINT);
       sigprocmask(SIG_BLOCK, &blocked, nullptr);
     }
-    std::string program = programtest::kestrelExecutable().string();
+    std::string program = testpaths::kestrelExecutable().string();
     std::string data = flowtest::writeGameData().string();
     execl(program.c_str(), program.c_str(), "--headless", "--data", data.c_str(), "--script", script.c_str(),
           "--wav", wav.c_str(), "--dump-state", dump.c_str(), static_cast<char*>(nullptr));

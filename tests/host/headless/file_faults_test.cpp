@@ -15,6 +15,7 @@
 #include "tests/support/child_runner.h"
 #include "tests/support/file_helpers.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ class FileFaultsTest : public ::testing::Test {
   fs::path script = dir / "play.txt";
 
   void SetUp() override {
-    if (!fs::exists(programtest::kestrelExecutable())) GTEST_SKIP() << "no kestrel executable";
+    if (!fs::exists(testpaths::kestrelExecutable())) GTEST_SKIP() << "no kestrel executable";
     fs::remove_all(dir);
     fs::create_directories(data);
-    fs::copy(programtest::kestrelExecutable().parent_path() / "pak", pak, fs::copy_options::recursive);
+    fs::copy(testpaths::buildDirectory() / "pak", pak, fs::copy_options::recursive);
     fs::remove(pak / "scores.dat");
     std::ofstream(victim) << "precious";
     std::ofstream(script) << kShortGame;
@@ -56,7 +57,7 @@ class FileFaultsTest : public ::testing::Test {
   // The script of a tests/e2e voyage without its screenshots (nothing but the
   // file under test is written), cut after the line holding `until`.
   void writeVoyageScript(const std::string& name, const std::string& until, const std::string& end) {
-    std::ifstream in(fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e" / name);
+    std::ifstream in(testpaths::sourceDirectory() / "tests" / "e2e" / name);
     std::ofstream out(script);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("screenshot", 0) == 0) continue;

@@ -12,6 +12,7 @@
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "tests/support/png_read.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ namespace {
 // The whole game, run twice from the same script: the same screens and the same
 // sound, byte for byte.
 TEST_F(ScriptTest, TheGameRunsTheSameWayTwice) {
-  ASSERT_TRUE(fs::exists("kestrel") && fs::exists("pak/LOGO.pak")) << "the built game and its data are not here";
+  ASSERT_TRUE(fs::exists(testpaths::kestrelExecutable()) && fs::exists(testpaths::pakFile("LOGO.pak")))
+      << "the built game and its data are not here";
   std::ofstream(dir / "play.txt") << "type 1\nkey enter\nsettle\nkey space\nsettle\nscreenshot "
                                   << (dir / "%1.png").string() << "\nkey kp5\nwait 60\nsettle\nscreenshot "
                                   << (dir / "%2.png").string() << "\n";
@@ -166,8 +168,9 @@ TEST_F(ScriptTest, TheGameRunsTheSameWayTwice) {
     }
     std::ofstream(dir / "run.txt") << script;
     std::string wav = (dir / ("sound-" + std::to_string(run) + ".wav")).string();
-    std::string command = "./kestrel --headless --script " + (dir / "run.txt").string() + " --wav " + wav +
-                          " --data . >/dev/null 2>&1";
+    std::string command = testpaths::kestrelExecutable().string() + " --headless --script " +
+                          (dir / "run.txt").string() + " --wav " + wav + " --data " +
+                          testpaths::dataDirectory().string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     outputs[run] = readFile(dir / ("1-" + std::to_string(run) + ".png")) +
                    readFile(dir / ("2-" + std::to_string(run) + ".png")) + readFile(wav);

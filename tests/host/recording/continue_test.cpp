@@ -12,6 +12,7 @@
 
 #include "tests/support/flow_fixture.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/paths.h"
 #include "tests/support/program_runner.h"
 
 namespace {
@@ -184,9 +185,15 @@ TEST_F(ContinueTest, ARunEndedByTheGameItselfHasNothingToContinue) {
   // The built data files, which the end-to-end scripts are written for.
   data = dir / "data";
   fs::create_directories(data);
-  fs::copy(programtest::kestrelExecutable().parent_path() / "pak", data / "pak", fs::copy_options::recursive);
-  std::ifstream script(fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e" / "break.txt");
-  recordLastRun(std::string((std::istreambuf_iterator<char>(script)), {}), "first.json");
+  fs::copy(testpaths::dataDirectory() / "pak", data / "pak", fs::copy_options::recursive);
+  // Its screenshots are left out: they would land in the working directory, and
+  // change nothing of the run.
+  std::ifstream script(testpaths::sourceDirectory() / "tests" / "e2e" / "break.txt");
+  std::string played;
+  for (std::string line; std::getline(script, line);) {
+    if (line.rfind("screenshot ", 0) != 0) played += line + "\n";
+  }
+  recordLastRun(played, "first.json");
   programtest::ProgramRun continued = run("dump\n", "--continue");
   ASSERT_TRUE(continued.exited);
   EXPECT_NE(continued.errors.find("ended by the game's own rules: there is nothing to continue"), std::string::npos)

@@ -16,12 +16,13 @@
 
 #include "tests/support/flow_fixture.h"
 #include "tests/support/headless_fixture.h"
-#include "machine/data_overlay.h"
 #include "host/headless/headless.h"
+#include "machine/data_overlay.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
 #include "host/recording/recording.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -793,7 +794,7 @@ bool onPath(const char* program) {
 TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackInTheWindowAndHeadlessToTheSameStateDump) {
   if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (tools/install-deps.sh)";
   int display = 200 + getpid() % 700;
-  std::string program = programtest::shellQuoted(programtest::kestrelExecutable().string());
+  std::string program = programtest::shellQuoted(testpaths::kestrelExecutable().string());
   std::string script =
       "Xvfb :" + std::to_string(display) + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 & X=$!\n"
       "for i in $(seq 100); do [ -e /tmp/.X11-unix/X" + std::to_string(display) + " ] && break; sleep 0.1; done\n"

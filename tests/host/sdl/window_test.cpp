@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/paths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,7 +144,7 @@ class RealWindowTest : public ::testing::Test {
   }
 
   void startGame(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {(fs::read_symlink("/proc/self/exe").parent_path() / "kestrel").string()};
+    std::vector<std::string> argv = {testpaths::kestrelExecutable().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     // In a sanitizer build the window system's own libraries (the bus, the GL
     // drivers) leave allocations behind at exit; the headless tests check ours.
@@ -268,7 +270,7 @@ void expectSharpCga(const Picture& p) {
 
 TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWell) {
   startGame({"--scale", std::to_string(kScale), "--data",
-             fs::read_symlink("/proc/self/exe").parent_path().string()});
+             testpaths::buildDirectory().string()});
   focus();
   xdotool("type --delay 30 1");
   xdotool("key Return");
@@ -345,7 +347,7 @@ void expectFinishedWav(const fs::path& path) {
 
 class LostDisplayTest : public RealWindowTest {
  protected:
-  fs::path build() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+  fs::path build() { return testpaths::buildDirectory(); }
   std::vector<std::string> filesOptions() {
     return {"--scale",      std::to_string(kScale),        "--data", build().string(), "--dump-state",
             (dir / "state.json").string(), "--record", (dir / "game.rec").string(), "--wav",

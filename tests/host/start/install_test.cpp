@@ -12,6 +12,7 @@
 
 #include "tests/support/png_read.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::string fileText(const fs::path& path) {
 }
 
 TEST(Install, PutsTheGameItsDataADesktopEntryAnIconAndTheBookletUnderAnyPrefix) {
-  fs::path build = programtest::kestrelExecutable().parent_path();
+  fs::path build = testpaths::buildDirectory();
   fs::path prefix = fs::temp_directory_path() / ("kestrel_prefix_" + std::to_string(getpid())) / "opt" / "game";
   fs::remove_all(prefix.parent_path().parent_path());
   std::string install = "cmake --install " + programtest::shellQuoted(build.string()) + " --prefix " +

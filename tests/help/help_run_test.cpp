@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/paths.h"
 
 namespace e2etest {
 namespace {
@@ -155,7 +156,7 @@ class HelpOnEveryScreenTest : public HelpRunTest, public ::testing::WithParamInt
 // The booklet's picture scripts, with F1 pressed where each picture is taken.
 TEST_P(HelpOnEveryScreenTest, F1ShowsThePageOfTheScreenThePlayerIsOn) {
   std::string name = GetParam();
-  std::string script = readFile(fs::path(KESTREL_SOURCE_DIR) / "docs" / "pictures" / (name + ".txt"));
+  std::string script = readFile(testpaths::sourceDirectory() / "docs" / "pictures" / (name + ".txt"));
   std::string helped;
   std::vector<std::string> shots;
   std::regex shot("screenshot (.*)\\.png");
