@@ -1,6 +1,6 @@
 // The page around the game: the canvas at a whole scale of 4:3, the keyboard,
 // the mouse (pointer lock) and gamepads queued for the game's pump, the sound
-// buffer an audio callback plays, the score table kept in the browser's
+// an audio worklet plays, the score table kept in the browser's
 // storage, and the end of the program. With ?headless&script=URL the page
 // plays a script in virtual time instead and leaves its state dump and exit
 // status on window.kestrelPage.
@@ -9,6 +9,9 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
+  const touch = !headless && (params.has('touch') || (navigator.maxTouchPoints > 0 && matchMedia('(pointer: coarse)').matches));
+  if (touch) document.body.classList.add('touch');
+  document.getElementById('keys').hidden = !touch;
   // The score table lives in the browser's storage, but for a headless run,
   // which starts from none unless asked (&storage).
   const keepScores = !headless || params.has('storage');
@@ -23,6 +26,7 @@
   // What a test (or a curious player) can read.
   const page = (window.kestrelPage = {
     headless,
+    touch,
     firstFrameMs: null,
     frames: 0,
     exitStatus: null,
@@ -32,7 +36,8 @@
     soundRunning: false,
     paused: false,     // the game stands still for help or the player away
     samplesQueued: 0,  // rendered by the game
-    samplesPlayed: 0,  // taken by the audio callback
+    samplesPlayed: 0,  // played by the audio worklet
+    volume: 1,         // the gain of the sound
   });
 
   function showStatus(text) {
@@ -40,14 +45,53 @@
     statusBox.hidden = !text;
   }
 
-  // ---- The screen: the largest whole multiple of 320 x 240 that fits.
-  function fit() {
-    const width = stage.clientWidth, height = stage.clientHeight;
-    const scale = Math.max(1, Math.floor(Math.min(width / 320, height / 240)));
-    canvas.style.width = 320 * scale + 'px';
-    canvas.style.height = 240 * scale + 'px';
+  // ---- The screen, sized in device pixels: every game column the same whole
+  // number of them, every row too, the rows near 1.2 columns high (4:3) as
+  // whole numbers go, at the largest size that fits. A size in CSS pixels
+  // alone would leave rows of 9 and 10 at 4K and uneven columns at ratio 1.25.
+  // The layout holds positions and sizes in sixty-fourths of a CSS pixel: a
+  // size it cannot hold exactly splits a row somewhere, so only those count.
+  const exact = (css) => Math.abs(css * 64 - Math.round(css * 64)) < 1e-6;
+  function wholePixels(width, height, ratio = 1) {
+    const most = { column: Math.max(1, Math.floor(width / 320)), row: Math.max(1, Math.floor(height / 200)) };
+    let best = null;
+    for (let column = 1; column <= most.column; column++) {
+      for (let row = 1; row <= most.row; row++) {
+        const shape = row / column;
+        if (shape < 0.9 || shape > 1.5 || !exact((320 * column) / ratio) || !exact((200 * row) / ratio)) continue;
+        // The size, less for a shape far from 4:3.
+        const score = column * row * (1 - 2 * Math.abs(shape - 1.2));
+        if (!best || score > best.score) best = { column, row, score };
+      }
+    }
+    return best ? { column: best.column, row: best.row } : { column: 1, row: 1 };
   }
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const { column, row } = wholePixels(stage.clientWidth * ratio, stage.clientHeight * ratio, ratio);
+    canvas.style.width = (320 * column) / ratio + 'px';
+    canvas.style.height = (200 * row) / ratio + 'px';
+    // Centred on a whole device pixel too, or the browser splits a row; and
+    // on one that the layout's sixty-fourths of a CSS pixel hold exactly.
+    const room = stage.getBoundingClientRect();
+    const at = (start, size, used) => {
+      const centre = Math.round(start * ratio + (size * ratio - used) / 2);
+      let device = centre;
+      for (let step = 1; step < 64 && !exact(device / ratio); step++) device = centre + (step & 1 ? (step + 1) / 2 : -step / 2);
+      return device / ratio - start;
+    };
+    canvas.style.left = at(room.left, room.width, 320 * column) + 'px';
+    canvas.style.top = at(room.top, room.height, 200 * row) + 'px';
+  }
+  page.wholePixels = wholePixels;
   window.addEventListener('resize', fit);
+  // A change of zoom or of screen changes the ratio without always resizing.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  })();
   document.addEventListener('fullscreenchange', fit);
   fit();
 
@@ -72,7 +116,7 @@
   }
 
   // ---- Input for the pump: records of four numbers (see host/web/browser.cpp).
-  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, away: 6 };
+  const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, away: 6, mousePlace: 7 };
   const queue = [];
   let wakeGame = null;
   function post(kind, a = 0, b = 0, c = 0) {
@@ -124,9 +168,14 @@
   usages.Digit0 = 39;
   for (let i = 1; i <= 10; i++) usages['F' + i] = 57 + i;
 
+  // Keys the game has no use for stay the browser's: reload, find, the
+  // address bar, devtools, fullscreen (F11), and Alt with a key (its menus,
+  // back and forward); F1 is the game's.
+  const browserKey = (event) => /^F([2-9]|1[0-9])$/.test(event.code) || (event.altKey && event.code !== 'Enter' && event.code !== 'NumpadEnter');
+
   window.addEventListener('keydown', (event) => {
     startSound();
-    if (event.metaKey) return;
+    if (event.metaKey || browserKey(event)) return;
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
@@ -154,7 +203,7 @@
   canvas.addEventListener('mousedown', (event) => {
     startSound();
     canvas.focus();
-    if (event.button !== 0) return;
+    if (event.button !== 0 || touch) return;
     if (gamePaused) {
       // The click that ends a pause goes to it (the game never sees it),
       // and captures the mouse again for a game that uses it.
@@ -207,12 +256,78 @@
   function paused(on) {
     gamePaused = on;
     page.paused = on;
-    ring.count = 0;
-    ring.primed = false;
+    batch = [];
     if (!audio) return;
+    audio.node.port.postMessage('clear');
     if (on) audio.context.suspend();
     else if (soundWanted) audio.context.resume();
   }
+
+  // ---- Touch: on a touch screen (or with ?touch) the picture is pointed at
+  // directly, as the game's direct pointer has it: a tap moves the arrow there
+  // and presses, a drag moves it only; a mouse there points without capture.
+  // On-screen keys stand for the keys a voyage needs, and a hidden text field
+  // brings up the system's keyboard for the name.
+  function pictureAt(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor(((event.clientX - box.left) / box.width) * 320);
+    const y = Math.floor(((event.clientY - box.top) / box.height) * 200);
+    return [Math.min(319, Math.max(0, x)), Math.min(199, Math.max(0, y))];
+  }
+  let stroke = null;  // the finger (or button) down on the picture
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!touch || (event.pointerType === 'mouse' && event.button !== 0)) return;
+    event.preventDefault();
+    startSound();
+    if (canvas.setPointerCapture) canvas.setPointerCapture(event.pointerId);
+    stroke = { id: event.pointerId, x: event.clientX, y: event.clientY, dragged: false };
+    post(kinds.mousePlace, ...pictureAt(event));
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!touch) return;
+    if (!stroke) {
+      if (event.pointerType === 'mouse') post(kinds.mousePlace, ...pictureAt(event));
+      return;
+    }
+    if (event.pointerId !== stroke.id) return;
+    // A finger is never quite still: a few pixels are still a tap.
+    if (Math.hypot(event.clientX - stroke.x, event.clientY - stroke.y) > 12) stroke.dragged = true;
+    post(kinds.mousePlace, ...pictureAt(event));
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!touch || !stroke || event.pointerId !== stroke.id) return;
+    const tapped = !stroke.dragged;
+    stroke = null;
+    if (tapped) {
+      post(kinds.mouseButton, 1);
+      post(kinds.mouseButton, 0);
+    }
+  });
+  canvas.addEventListener('pointercancel', () => { stroke = null; });
+
+  function postKey(code, character = '', modifiers = 0) {
+    startSound();
+    const shifted = character && character !== character.toLowerCase() ? 1 : 0;
+    post(kinds.keyDown, usages[code], modifiers | shifted, character ? character.charCodeAt(0) : 0);
+  }
+  document.getElementById('keys').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (!button) return;
+    postKey(button.dataset.key, button.dataset.character || '');
+  });
+  const typing = document.getElementById('typing');
+  document.getElementById('type').addEventListener('click', () => typing.focus());
+  // The system keyboard's letters come as text (its key events name no key).
+  const codeOfCharacter = (c) =>
+    /[a-z]/i.test(c) ? 'Key' + c.toUpperCase() : /[0-9]/.test(c) ? 'Digit' + c
+      : { ' ': 'Space', '-': 'Minus', '.': 'Period', ',': 'Comma', "'": 'Quote' }[c];
+  typing.addEventListener('input', () => {
+    for (const c of typing.value) {
+      const code = codeOfCharacter(c);
+      if (code) postKey(code, c);
+    }
+    typing.value = '';
+  });
 
   // ---- Gamepads: the first one is the joystick; its state is posted when it changes.
   let posted = { connected: false, x: 0, y: 0, fire: false };
@@ -237,73 +352,82 @@
   }
 
   // ---- Sound: started by the first key or click (browsers want a gesture).
-  // The game renders into this ring on its main thread; the audio callback
-  // only reads it, holding back until a little is buffered after a gap.
-  let soundWanted = !params.has('nosound');
-  let audio = null;
-  const ring = { data: new Float32Array(48000), read: 0, count: 0, primed: false };
-  function startSound() {
-    if (!soundWanted || audio || headless) return;
+  // The game renders on its main thread; the page posts the samples in small
+  // batches to an audio worklet (web/sound-worklet.js), which plays them off
+  // the main thread. On or off and the volume are kept in the browser's storage.
+  const settings = {
+    get: (name) => { try { return localStorage.getItem('kestrel.' + name); } catch { return null; } },
+    set: (name, value) => { try { localStorage.setItem('kestrel.' + name, value); } catch { /* private mode */ } },
+  };
+  const volumeSlider = document.getElementById('volume');
+  let soundWanted = !params.has('nosound') && settings.get('sound') !== 'off';
+  const storedVolume = Number(settings.get('volume'));
+  if (settings.get('volume') !== null && storedVolume >= 0 && storedVolume <= 100) volumeSlider.value = String(storedVolume);
+  let audio = null, audioStarting = false;
+  let batch = [];
+  const batchSamples = 512;  // about a hundredth of a second a message
+  async function startSound() {
+    if (!soundWanted || audio || audioStarting || headless) return;
+    audioStarting = true;
     try {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      const context = new Context({ sampleRate: 48000 });
-      const node = context.createScriptProcessor(2048, 0, 1);
-      node.onaudioprocess = (event) => playFromRing(event.outputBuffer.getChannelData(0), context.sampleRate);
-      node.connect(context.destination);
-      context.resume();
-      audio = { context, node };
-      ring.data = new Float32Array(context.sampleRate);
+      const context = new AudioContext({ sampleRate: 48000 });
+      context.resume();  // within the gesture
+      await context.audioWorklet.addModule('sound-worklet.js');
+      const node = new AudioWorkletNode(context, 'kestrel-sound', { numberOfInputs: 0, outputChannelCount: [1] });
+      node.port.onmessage = (event) => { page.samplesPlayed = event.data; };
+      const gain = context.createGain();
+      node.connect(gain).connect(context.destination);
+      audio = { context, node, gain };
+      setVolume();
+      if (!soundWanted || page.exitStatus !== null) context.suspend();
       page.soundRunning = true;
     } catch (error) {
       console.warn('no sound:', error);
       soundWanted = false;
       updateSoundButton();
     }
-  }
-  function playFromRing(out, rate) {
-    if (!ring.primed && ring.count >= rate * 0.08) ring.primed = true;
-    let i = 0;
-    if (ring.primed) {
-      for (; i < out.length && ring.count > 0; i++) {
-        out[i] = ring.data[ring.read];
-        ring.read = (ring.read + 1) % ring.data.length;
-        ring.count--;
-      }
-      page.samplesPlayed += i;
-      if (i < out.length) ring.primed = false;  // ran dry: wait for a buffer again
-    }
-    out.fill(0, i);
+    audioStarting = false;
   }
   function pushAudio(samples) {
     if (!audio || !soundWanted) return;
     page.samplesQueued += samples.length;
-    const size = ring.data.length;
-    for (let i = 0; i < samples.length; i++) {
-      ring.data[(ring.read + ring.count) % size] = samples[i];
-      if (ring.count < size) ring.count++;
-      else ring.read = (ring.read + 1) % size;
+    batch.push(samples.slice());
+    if (batch.reduce((n, part) => n + part.length, 0) < batchSamples) return;
+    const all = new Float32Array(batch.reduce((n, part) => n + part.length, 0));
+    let at = 0;
+    for (const part of batch) {
+      all.set(part, at);
+      at += part.length;
     }
-    // Far behind the game (a stalled tab): jump to a short buffer again.
-    const most = Math.floor(size * 0.3), keep = Math.floor(size * 0.1);
-    if (ring.count > most) {
-      ring.read = (ring.read + ring.count - keep) % size;
-      ring.count = keep;
-    }
+    batch = [];
+    audio.node.port.postMessage(all, [all.buffer]);
   }
   function audioRate() {
     return audio ? audio.context.sampleRate : 0;
   }
+  // A slider's share as loudness: the ear hears the square nearer to even steps.
+  function setVolume() {
+    const share = Number(volumeSlider.value) / 100;
+    page.volume = share * share;
+    if (audio) audio.gain.gain.value = page.volume;
+  }
+  volumeSlider.addEventListener('input', () => {
+    setVolume();
+    settings.set('volume', volumeSlider.value);
+  });
+  setVolume();
   function updateSoundButton() {
     soundButton.textContent = 'Sound: ' + (soundWanted ? 'on' : 'off');
     soundButton.setAttribute('aria-pressed', String(soundWanted));
   }
   soundButton.addEventListener('click', () => {
     soundWanted = !soundWanted;
+    settings.set('sound', soundWanted ? 'on' : 'off');
     if (audio) {
       if (soundWanted) audio.context.resume();
       else audio.context.suspend();
-      ring.count = 0;
-      ring.primed = false;
+      batch = [];
+      audio.node.port.postMessage('clear');
     } else {
       startSound();
     }
@@ -339,6 +463,14 @@
     if (audio) audio.context.suspend();
     const message = status === 0 ? '' : '\n\n' + page.output.slice(-6).join('\n');
     showStatus('Game over \u2014 reload to play again' + message);
+    // The program has ended: another game is a new page.
+    const again = document.createElement('button');
+    again.id = 'again';
+    again.type = 'button';
+    again.textContent = 'Play again';
+    again.addEventListener('click', () => location.reload());
+    statusBox.append('\n\n', again);
+    again.focus();
   }
 
   // The end of the program unwinds the game's stack as an exception; when the
@@ -348,10 +480,58 @@
     if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
   });
 
+  // ---- Loading: the bytes of the game (kestrel.wasm, counted as it streams
+  // in) and of its data files (emscripten's progress) shown as they come. A
+  // compressed download tells no size to count towards: then the bytes alone.
+  const loading = { wasm: { loaded: 0, total: 0 }, data: { loaded: 0, total: 0 }, over: false };
+  const progressBar = document.createElement('progress');
+  function showLoading() {
+    if (loading.over || page.firstFrameMs !== null) return;
+    const loaded = loading.wasm.loaded + loading.data.loaded;
+    const known = loading.wasm.total && loading.data.total;
+    const total = loading.wasm.total + loading.data.total;
+    const kilobytes = (bytes) => Math.round(bytes / 1024);
+    showStatus(`Loading\u2026 ${kilobytes(loaded)}` + (known ? ` of ${kilobytes(total)} KB` : ' KB'));
+    if (known) progressBar.value = Math.min(1, loaded / total);
+    else progressBar.removeAttribute('value');
+    statusBox.append('\n', progressBar);
+  }
+  const plainFetch = window.fetch.bind(window);
+  window.fetch = (resource, options) => {
+    const url = new URL(resource instanceof Request ? resource.url : String(resource), location.href);
+    if (!url.pathname.endsWith('/kestrel.wasm') || typeof TransformStream === 'undefined') return plainFetch(resource, options);
+    return plainFetch(resource, options).then((response) => {
+      if (!response.ok || !response.body) return response;
+      loading.wasm.total = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length')) || 0;
+      const counter = new TransformStream({
+        transform(chunk, controller) {
+          loading.wasm.loaded += chunk.byteLength;
+          showLoading();
+          controller.enqueue(chunk);
+        },
+      });
+      return new Response(response.body.pipeThrough(counter), { status: response.status, statusText: response.statusText, headers: response.headers });
+    });
+  };
+  function dataProgress(text) {
+    const counts = /\((\d+)\/(\d+)\)/.exec(text);
+    if (!counts) return;
+    loading.data.loaded = Number(counts[1]);
+    loading.data.total = Number(counts[2]);
+    showLoading();
+  }
+
+  // ---- Offline: the service worker keeps the site (not for a headless run,
+  // whose script comes from the network).
+  if (!headless && 'serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service-worker.js').catch((error) => console.warn('not kept for offline play:', error));
+  }
+
   const args = ['--data', '/data'];
   // ?nopause: leaving the page does not pause the game.
   if (params.has('nopause')) args.push('--no-pause-on-focus-loss');
   if (headless) args.push('--headless', '--script', '/script.txt', '--dump-state', '/dump.json');
+  if (touch) args.push('--direct-pointer');
 
   window.Module = {
     canvas,
@@ -390,7 +570,9 @@
         });
       },
     ],
+    setStatus: dataProgress,
     onRuntimeInitialized: () => {
+      loading.over = true;
       if (keepScores) Module.FS.chmod('/data/pak', 0o555);
       canvas.focus();
     },

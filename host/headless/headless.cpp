@@ -167,6 +167,13 @@ void moveMouse(int16_t dx, int16_t dy) {
   event.dy = dy;
   postInput(event);
 }
+void placeMouse(int16_t x, int16_t y) {
+  InputEvent event;
+  event.kind = InputEvent::mousePlace;
+  event.x = x;
+  event.y = y;
+  postInput(event);
+}
 void setMouseButton(bool down) {
   InputEvent event;
   event.kind = InputEvent::mouseButton;

@@ -37,6 +37,7 @@ void addScriptCommand(const std::string& name, CommandHandler handler);
 // taken by the next pump (every read of a device runs one).
 void pressKey(const std::string& name);     // the names of the script's key command
 void moveMouse(int16_t dx, int16_t dy);
+void placeMouse(int16_t x, int16_t y);     // the host mouse on the picture (direct pointer)
 void setMouseButton(bool down);
 void setStick(float x, float y);           // -1..1, 0 0 centred
 void setFire(bool down);

@@ -160,7 +160,7 @@ std::string_view trim(std::string_view s) {
 std::string quoted(std::string_view text) { return "\"" + shownInMessage(text) + "\""; }
 
 bool isInputCommand(std::string_view command) {
-  return command == "key" || command == "type" || command == "mouse" || command == "button" ||
+  return command == "key" || command == "type" || command == "mouse" || command == "place" || command == "button" ||
          command == "stick" || command == "fire" || command == "break" || command == "focus";
 }
 
@@ -228,6 +228,11 @@ void runInputCommand(int lineNumber, std::string_view command, std::string_view 
                  parseInteger(w[1], INT16_MIN, INT16_MAX, &dy);
     if (!valid) scriptError(lineNumber, "mouse needs two counts from -32768 to 32767: " + quoted(rest));
     moveMouse(int16_t(dx), int16_t(dy));
+  } else if (command == "place") {
+    long long x = 0, y = 0;
+    bool valid = w.size() == 2 && parseInteger(w[0], 0, 319, &x) && parseInteger(w[1], 0, 199, &y);
+    if (!valid) scriptError(lineNumber, "place needs a pixel of the picture, 0 to 319 and 0 to 199: " + quoted(rest));
+    placeMouse(int16_t(x), int16_t(y));
   } else if (command == "button") {
     if (!parseUpDown(rest, &down)) scriptError(lineNumber, "button needs down or up: " + quoted(rest));
     setMouseButton(down);

@@ -55,6 +55,9 @@ bool isDirectory(const std::string& path) {
 
 namespace {
 int startChosenBackend(const StartOptions& options) {
+  // Every back end that knows where the mouse is on the picture: the desktop's
+  // window, the page (a touch), a script's place.
+  setDirectMouse(options.directPointer);
   if (options.headless) {
     headless::Options run;
     run.scriptPath = options.scriptPath;
@@ -75,7 +78,6 @@ int startChosenBackend(const StartOptions& options) {
   desktop.volume = options.volume;
   desktop.speakerFilter = options.speakerFilter;
   desktop.directPointer = options.directPointer;
-  setDirectMouse(options.directPointer);
   return sdl::start(desktop) ? 0 : 1;
 #else
   std::fprintf(stderr, "kestrel: built without the desktop; use --headless\n");

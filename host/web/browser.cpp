@@ -52,6 +52,7 @@ enum RecordKind : int32_t {
   focus = 4,        // focused
   stick = 5,        // connected | fire << 1, x and y in 1/32767
   away = 6,         // the page was hidden or the window left
+  mousePlace = 7,   // x, y: the pixel of the picture touched or pointed at (direct pointer)
 };
 
 struct Video {
@@ -139,6 +140,14 @@ void takeRecord(const int32_t* r) {
       motion.dx = int16_t(std::clamp(r[1], int32_t(INT16_MIN), int32_t(INT16_MAX)));
       motion.dy = int16_t(std::clamp(r[2], int32_t(INT16_MIN), int32_t(INT16_MAX)));
       postInput(motion);
+      break;
+    }
+    case mousePlace: {
+      InputEvent place;
+      place.kind = InputEvent::mousePlace;
+      place.x = float(std::clamp(r[1], int32_t(0), int32_t(kWidth - 1)));
+      place.y = float(std::clamp(r[2], int32_t(0), int32_t(kHeight - 1)));
+      postInput(place);
       break;
     }
     case mouseButton:

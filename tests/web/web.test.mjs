@@ -10,7 +10,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -32,7 +32,7 @@ const cga16 = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5
 const palette1 = [0x000000, 0x55ffff, 0xff55ff, 0xffffff];
 
 // ---- The native game, headless, in a data directory of its own.
-function playNative(script, { scores, cutShort } = {}) {
+function playNative(script, { scores, cutShort, args = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'kestrel-web-'));
   mkdirSync(join(dir, 'pak'));
   for (const name of readdirSync(nativePak).filter((n) => /\.(pak|spr|fnt)$/i.test(n))) {
@@ -44,7 +44,7 @@ function playNative(script, { scores, cutShort } = {}) {
     writeFileSync(file, readFileSync(file).subarray(0, 40));
   }
   writeFileSync(join(dir, 'script.txt'), script);
-  const run = spawnSync(nativeGame, ['--data', dir, '--headless', '--script', 'script.txt', '--dump-state', 'dump.json'],
+  const run = spawnSync(nativeGame, ['--data', dir, '--headless', '--script', 'script.txt', '--dump-state', 'dump.json', ...args],
     { cwd: dir, encoding: 'utf8', timeout: 120000 });
   const result = {
     status: run.status,
@@ -94,6 +94,8 @@ async function openPage(context, query = '') {
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  page.consoleLines = [];
+  page.on('console', (message) => page.consoleLines.push(message.text()));
   await page.goto(base + query);
   return page;
 }
@@ -178,10 +180,11 @@ test('the page plays from the device menu to the end of the program as the nativ
     const firstFrameMs = await page.evaluate(() => window.kestrelPage.firstFrameMs);
     console.log(`figure: time from load to the first frame: ${firstFrameMs.toFixed(0)} ms`);
 
-    // The canvas keeps 4:3 at a whole scale of 320 x 240.
+    // The canvas at whole pixels for each game column and row (tested at
+    // every ratio below), as near 4:3 as they go.
     const box = await page.locator('#screen').boundingBox();
-    assert.equal(box.width * 3, box.height * 4, 'the canvas is shown at 4:3');
-    assert.equal(box.width % 320, 0, 'the canvas is shown at a whole scale');
+    assert.equal(box.width % 320, 0, 'the canvas is shown at a whole scale across');
+    assert.equal(box.height % 200, 0, 'the canvas is shown at a whole scale down');
 
     await page.keyboard.type('1');
     await press(page, 'Enter');
@@ -214,9 +217,13 @@ test('the page plays from the device menu to the end of the program as the nativ
     // The first key started the sound: the game rendered it, the audio callback played it.
     assert.ok(ending.soundRunning, 'the sound started');
     assert.ok(ending.samplesQueued > 48000, `the game rendered sound (${ending.samplesQueued} samples)`);
-    assert.ok(ending.samplesPlayed > 0, 'the audio callback played it');
+    assert.ok(ending.samplesPlayed > 0, 'the audio worklet played it');
+    assert.deepEqual(page.consoleLines.filter((line) => /deprecat|ScriptProcessor/i.test(line)), [], 'no deprecation warning');
     console.log(`figure: sound rendered ${ending.samplesQueued} samples, played ${ending.samplesPlayed}`);
     assert.deepEqual(page.errors, []);
+    // Another game: a new page, at the device menu again.
+    await page.getByRole('button', { name: 'Play again' }).click();
+    await page.waitForFunction(() => window.kestrelPage.exitStatus === null && window.kestrelPage.firstFrameMs !== null);
   } finally {
     await context.close();
   }
@@ -411,6 +418,7 @@ test('a damaged data file ends the page with the native game\'s message and stat
     const shown = await page.locator('#status').innerText();
     assert.match(shown, /Game over — reload to play again/);
     for (const line of message) assert.ok(shown.includes(line.trim()), `the page shows "${line}": ${shown}`);
+    assert.ok(await page.getByRole('button', { name: 'Play again' }).isVisible(), 'the message comes with a button to play again');
   } finally {
     await context.close();
   }
@@ -418,11 +426,305 @@ test('a damaged data file ends the page with the native game\'s message and stat
 
 test('figures: the size of the page, gzip-compressed', () => {
   let total = 0;
-  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css']) {
+  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css', 'sound-worklet.js',
+    'service-worker.js', 'manifest.webmanifest']) {
     const size = gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
     total += size;
     console.log(`figure: ${name}: ${(size / 1024).toFixed(1)} KiB gzip-compressed`);
   }
   console.log(`figure: the whole page: ${(total / 1024).toFixed(1)} KiB gzip-compressed`);
   assert.ok(total > 0);
+});
+
+// ---- The screen at every pixel ratio: the page alone (no game), the canvas
+// holding a checkerboard of single game pixels, photographed in device pixels.
+async function openStill(options) {
+  const context = await browser.newContext(options);
+  await context.route('**/kestrel.js', (route) => route.fulfill({ body: '', contentType: 'text/javascript' }));
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const context2d = canvas.getContext('2d');
+    const image = context2d.createImageData(320, 200);
+    for (let y = 0; y < 200; y++) {
+      for (let x = 0; x < 320; x++) {
+        const at = (y * 320 + x) * 4;
+        image.data.set([x & 1 ? 255 : 0, y & 1 ? 255 : 0, 128, 255], at);
+      }
+    }
+    context2d.putImageData(image, 0, 0);
+    document.getElementById('status').hidden = true;
+  });
+  return { context, page };
+}
+// The lengths of the runs of one colour channel along a line of the shot.
+function runs(shot, { x, y, dx, dy }, channel) {
+  const lengths = [];
+  let last = -1;
+  for (; x >= 0 && y >= 0 && x < shot.width && y < shot.height; x += dx, y += dy) {
+    const p = shot.pixels[y * shot.width + x];
+    if ((p & 0xff) !== 128) continue;  // outside the picture
+    const value = (p >> channel) & 0xff;
+    if (value !== last) lengths.push(0);
+    lengths[lengths.length - 1]++;
+    last = value;
+  }
+  return lengths;
+}
+test('every game row and column is the same whole number of device pixels at each pixel ratio', async () => {
+  const cases = [
+    { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 },
+    { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1.25 },
+    { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 },
+    { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1.5 },
+    { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+    { viewport: { width: 3840, height: 2160 }, deviceScaleFactor: 1 },  // 4K
+  ];
+  for (const options of cases) {
+    const what = `${options.viewport.width} x ${options.viewport.height} at ratio ${options.deviceScaleFactor}`;
+    const { context, page } = await openStill(options);
+    try {
+      const box = await page.locator('#screen').boundingBox();
+      const shot = readRgbPng(await page.screenshot());
+      const ratio = options.deviceScaleFactor;
+      const middle = { x: Math.round((box.x + box.width / 2) * ratio), y: Math.round((box.y + box.height / 2) * ratio) };
+      const across = runs(shot, { x: 0, y: middle.y, dx: 1, dy: 0 }, 16);
+      const down = runs(shot, { x: middle.x, y: 0, dx: 0, dy: 1 }, 8);
+      assert.equal(across.length, 320, `${what}: 320 columns`);
+      assert.equal(down.length, 200, `${what}: 200 rows`);
+      assert.equal(new Set(across).size, 1, `${what}: uneven columns ${[...new Set(across)]}`);
+      assert.equal(new Set(down).size, 1, `${what}: uneven rows ${[...new Set(down)]}`);
+      const [column, row] = [across[0], down[0]];
+      // As near 4:3 as whole pixels go, and as large as fits.
+      assert.ok(Math.abs(row - 1.2 * column) <= 0.6 * column, `${what}: rows ${row}, columns ${column} far from 4:3`);
+      const room = await page.evaluate(() => [document.getElementById('stage').clientWidth, document.getElementById('stage').clientHeight]);
+      assert.deepEqual({ column, row }, await page.evaluate(([w, h, r]) => window.kestrelPage.wholePixels(w * r, h * r, r), [...room, ratio]));
+      assert.ok(320 * column <= room[0] * ratio && 200 * row <= room[1] * ratio, `${what}: the picture fits`);
+      console.log(`figure: ${what}: a game pixel is ${column} x ${row} device pixels`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('the keys the game has no use for stay the browser\'s', async () => {
+  const { context, page } = await openStill();
+  try {
+    await page.evaluate(() => {
+      window.taken = {};
+      window.addEventListener('keydown', (event) => { window.taken[event.code + (event.altKey ? '+alt' : '') + (event.ctrlKey ? '+ctrl' : '')] = event.defaultPrevented; });
+    });
+    const cases = [
+      ['F5', false], ['F11', false], ['F12', false], ['F3', false], ['Control+r', false], ['Control+w', false],
+      ['Alt+ArrowLeft', false], ['Numpad5', true], ['Enter', true], ['Space', true], ['F1', true], ['Control+c', true],
+    ];
+    for (const [key] of cases) await page.keyboard.press(key);
+    const taken = await page.evaluate(() => window.taken);
+    const name = (key) => key.replace(/^(Control|Alt)\+(.*)$/, (_, m, k) => `${k.length === 1 ? 'Key' + k.toUpperCase() : k}+${m === 'Alt' ? 'alt' : 'ctrl'}`);
+    for (const [key, game] of cases) assert.equal(taken[name(key)], game, `${key} is ${game ? 'the game\'s' : 'the browser\'s'}`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('sound on or off and its volume are kept across reloads', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.keyboard.press('Shift');  // a gesture: the sound starts
+    await page.waitForFunction(() => window.kestrelPage.soundRunning);
+    await page.locator('#volume').fill('30');
+    assert.equal(await page.evaluate(() => window.kestrelPage.volume), 0.09, 'the slider sets the gain');
+    await page.getByRole('button', { name: 'Sound: on' }).click();
+    await page.reload();
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    assert.equal(await page.locator('#volume').inputValue(), '30');
+    assert.equal(await page.locator('#sound').innerText(), 'Sound: off');
+    assert.equal(await page.locator('#sound').getAttribute('aria-pressed'), 'false');
+    await page.keyboard.press('Shift');
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.kestrelPage.soundRunning), false, 'sound kept off starts with no gesture');
+    await page.getByRole('button', { name: 'Sound: off' }).click();
+    await page.waitForFunction(() => window.kestrelPage.soundRunning);
+    assert.equal(await page.evaluate(() => window.kestrelPage.volume), 0.09);
+    await page.reload();
+    assert.equal(await page.locator('#sound').innerText(), 'Sound: on');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('after one visit the page loads and plays offline, and a new build replaces the kept one', async () => {
+  const native = nativeScreens();
+  // A copy of the site of its own, so that the test can make a new build of it.
+  const copy = mkdtempSync(join(tmpdir(), 'kestrel-site-'));
+  cpSync(site, copy, { recursive: true });
+  const own = await serve(copy, 0);
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await page.goto(`http://127.0.0.1:${own.address().port}/`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+    const kept = await page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('kestrel-')));
+    assert.equal(kept.length, 1, 'one cache of the site');
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['192x192', '512x512', 'any']);
+
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null, null, { timeout: 20000 });
+    await page.keyboard.type('1');
+    await press(page, 'Enter');
+    await page.waitForTimeout(300);
+    await press(page, 'Space');
+    await untilScreen(page, native.screens.logo, 'the logo, offline');
+    await context.setOffline(false);
+
+    // A new build: another page around the game, and so another worker (the
+    // compressed forms of the files it changes are gone from it).
+    for (const name of ['index.html', 'service-worker.js']) {
+      for (const suffix of ['.gz', '.br']) rmSync(join(copy, name + suffix), { force: true });
+    }
+    const worker = readFileSync(join(copy, 'service-worker.js'), 'utf8');
+    writeFileSync(join(copy, 'index.html'), readFileSync(join(copy, 'index.html'), 'utf8').replace('<h1>Kestrel</h1>', '<h1>Kestrel, again</h1>'));
+    writeFileSync(join(copy, 'service-worker.js'), worker.replace(/kestrel-[0-9a-f]{16}/, 'kestrel-0000000000000000'));
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    // (waitForFunction takes a promise for true: the test polls itself.)
+    for (let end = Date.now() + 20000; ; await page.waitForTimeout(200)) {
+      const names = await page.evaluate(async () => (await caches.keys()).join());
+      if (names === 'kestrel-0000000000000000') break;
+      assert.ok(Date.now() < end, `the new build's cache alone is kept: ${names}`);
+    }
+    await page.reload();
+    assert.equal(await page.locator('h1').innerText(), 'Kestrel, again', 'the new build is the one shown');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    own.close();
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test('figures: on a 1.6 Mbit/s link the page shows the bytes loaded, then the first frame', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
+    // The first page a tab loads is not all held to the link's pace: one before it.
+    await page.goto(base + 'icon.svg');
+    const going = page.goto(base);
+    const shown = [];
+    for (let end = Date.now() + 30000; Date.now() < end; await page.waitForTimeout(100)) {
+      const now = await page.evaluate(() => [window.kestrelPage?.firstFrameMs ?? null, document.getElementById('status').innerText]).catch(() => [null, '']);
+      if (now[0] !== null) break;
+      shown.push(now[1]);
+    }
+    await going;
+    const firstFrameMs = await page.evaluate(() => window.kestrelPage.firstFrameMs);
+    assert.notEqual(firstFrameMs, null, 'the first frame came');
+    const counts = shown.map((text) => /Loading… (\d+)/.exec(text)).filter(Boolean).map((m) => Number(m[1]));
+    assert.ok(new Set(counts).size >= 3, `the bytes loaded were shown as they came: ${[...new Set(shown)].join(' | ')}`);
+    assert.deepEqual(counts, [...counts].sort((a, b) => a - b), 'the count only grows');
+    console.log(`figure: first frame on a 1.6 Mbit/s link: ${firstFrameMs.toFixed(0)} ms (the bytes loaded shown ${new Set(counts).size} times)`);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- A phone: the game played with the fingers only.
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+test('on a phone a voyage starts and is played with taps only, as the native game with the direct pointer', async () => {
+  // Aye and Nay of the dialogs, Continue of the one after the booklet's.
+  const nay = [160, 110], aye = [64, 110], carryOn = [112, 130];
+  const place = ([x, y]) => `place ${x} ${y}\nwait 5\nsettle\n`;
+  const tap = (at) => place(at) + 'button down\nbutton up\nwait 20\nsettle\n';
+  const native = playNative('type 3\nkey enter\nsettle\nscreenshot booklet.png\nkey space\nsettle\nscreenshot spaced.png\n' +
+    place(aye) + place(nay) + 'screenshot dragged.png\n' + tap(nay) + 'screenshot davey.png\n' + tap(carryOn) +
+    'wait 120\nsettle\nscreenshot log.png\n' + tap(nay) + 'screenshot chart.png\n', { args: ['--direct-pointer'] });
+  assert.equal(native.status, 0, native.stderr);
+  const context = await browser.newContext(phone);
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    assert.equal(await page.evaluate(() => window.kestrelPage.touch), true, 'the page found the touch screen');
+    const key = (name) => page.getByRole('button', { name, exact: true }).tap();
+    await key('3');
+    await key('Enter');
+    await untilScreen(page, native.screens.booklet, 'the booklet question, the mouse chosen with taps');
+    await key('A key (space)');
+    await untilScreen(page, native.screens.spaced, 'the booklet question after the on-screen key');
+    // A picture's pixel where the page shows it.
+    const box = await page.locator('#screen').boundingBox();
+    const at = ([x, y]) => [box.x + ((x + 0.5) / 320) * box.width, box.y + ((y + 0.5) / 200) * box.height];
+    const cdp = await context.newCDPSession(page);
+    const finger = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+    // A drag from Aye to Nay moves the arrow and presses nothing.
+    await finger('touchStart', at(aye));
+    for (let i = 1; i <= 8; i++) {
+      await finger('touchMove', at([aye[0] + ((nay[0] - aye[0]) * i) / 8, aye[1]]));
+      await page.waitForTimeout(30);
+    }
+    await finger('touchEnd', at(nay));
+    await untilScreen(page, native.screens.dragged, 'the arrow dragged to Nay, nothing pressed');
+    const tapAt = async (where) => page.touchscreen.tap(...at(where));
+    await tapAt(nay);
+    await untilScreen(page, native.screens.davey, 'Nay tapped');
+    await tapAt(carryOn);
+    await untilScreen(page, native.screens.log, 'Continue tapped: the log question after the title', 30000);
+    await tapAt(nay);
+    await untilScreen(page, native.screens.chart, 'the chart, reached with taps only');
+    // The whole picture and the keys fit the phone, in portrait and landscape.
+    for (const viewport of [phone.viewport, { width: 844, height: 390 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(200);
+      const shown = await page.locator('#screen').boundingBox();
+      assert.ok(shown.x >= 0 && shown.y >= 0 && shown.x + shown.width <= viewport.width && shown.y + shown.height <= viewport.height,
+        `the picture fits ${viewport.width} x ${viewport.height}`);
+      for (const button of await page.locator('#keys button').all()) {
+        const b = await button.boundingBox();
+        assert.ok(b && b.y + b.height <= viewport.height && b.x + b.width <= viewport.width, `the key ${await button.innerText()} is on screen at ${viewport.width} x ${viewport.height}`);
+        assert.ok(!(b.x < shown.x + shown.width && shown.x < b.x + b.width && b.y < shown.y + shown.height && shown.y < b.y + b.height), 'no key over the picture');
+      }
+    }
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the name is typed through a text field, as the system keyboard gives it', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await openPage(context, '?touch');
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await page.getByRole('button', { name: 'Type a name (the system\'s keyboard)' }).tap();
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the field has the focus');
+    // What a virtual keyboard does: text put into the field, no key named.
+    await page.evaluate(() => {
+      window.takenRecords = [];
+      const kestrel = window.Module.kestrel, take = kestrel.takeInput;
+      kestrel.takeInput = (records, most) => {
+        const n = take(records, most);
+        for (let i = 0; i < n; i++) window.takenRecords.push([...records.subarray(i * 4, i * 4 + 4)]);
+        return n;
+      };
+      const field = document.getElementById('typing');
+      field.value = 'Ab';
+      field.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: 'Ab' }));
+    });
+    await page.waitForTimeout(300);
+    const posted = await page.evaluate(() => ({ records: window.takenRecords, left: document.getElementById('typing').value }));
+    assert.deepEqual(posted.records.filter((r) => r[0] === 1), [[1, 4, 1, 65], [1, 5, 0, 98]], 'A (shifted) and b, as keys with their characters');
+    assert.equal(posted.left, '', 'the field is emptied for the next letter');
+  } finally {
+    await context.close();
+  }
 });
