@@ -81,13 +81,17 @@ const Option kOptions[] = {
      [](Settings& s, const char* v) { return *v && (s.start.recordPath = v, true); }},
     {"--playback", "FILE", "play a recorded session back (paced in the window, at full speed headless)",
      "a file", [](Settings& s, const char* v) { return *v && (s.start.playbackPath = v, true); }},
+    {"--continue", nullptr, "go on with the last run from where it ended (see README)", nullptr,
+     [](Settings& s, const char*) { return s.start.continueLastRun = true; }},
+    {"--no-record-last", nullptr, "the window's run does not record itself (see README)", nullptr,
+     [](Settings& s, const char*) { return s.start.recordLastRun = false, true; }},
 };
 
 void printUsage(FILE* out) {
   std::fprintf(out, "Usage: kestrel [options]\n");
   for (const Option& o : kOptions) {
     std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-    std::fprintf(out, "  %-24s %s\n", left.c_str(), o.help);
+    std::fprintf(out, "  %-26s %s\n", left.c_str(), o.help);
   }
 }
 

@@ -60,6 +60,16 @@ std::string userDataDirectory() {
   return base + "/kestrel";
 }
 
+std::string userStateDirectory() {
+  std::string base = environment("XDG_STATE_HOME");
+  if (base.empty() || base[0] != '/') {
+    std::string home = environment("HOME");
+    if (home.empty()) return "";
+    base = home + "/.local/state";
+  }
+  return base + "/kestrel";
+}
+
 bool makeDirectories(const std::string& path) {
   if (path.empty()) return false;
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {

@@ -10,6 +10,9 @@ namespace platform {
 // $XDG_DATA_HOME/kestrel, else ~/.local/share/kestrel (not created here); empty
 // when neither variable gives a place.
 std::string userDataDirectory();
+// $XDG_STATE_HOME/kestrel, else ~/.local/state/kestrel (not created here): the
+// recordings of the last runs. Empty when neither variable gives a place.
+std::string userStateDirectory();
 // Creates a directory and its parents; true when it exists afterwards.
 bool makeDirectories(const std::string& path);
 

@@ -14,10 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "host/files/safe_file.h"
+#include "host/files/user_files.h"
 #include "host/recording/recording_format.h"
 #include "machine/data_overlay.h"
 #include "machine/host.h"
@@ -49,6 +53,11 @@ struct Session {
   format::StepBase written;
   std::set<std::string> filesSeen;        // the data files the game opened
   std::vector<std::string> filesToWrite;  // those not yet in the file
+  // The last run's recording: kept whole in memory and put in its file at
+  // each checkpoint (the file then always holds a whole recording).
+  bool checkpointed = false;
+  std::vector<uint8_t> kept;
+  std::chrono::steady_clock::time_point lastCheckpoint;
   // Playback: the whole file, played from as it is decoded.
   std::vector<uint8_t> bytes;
   format::Header header;
@@ -58,12 +67,31 @@ struct Session {
   uint64_t leftInRun = 0;    // clock values of the current run not yet used
   bool paced = false;
   bool quitPlayed = false;
+  // Continuing the last run: replayed, then live.
+  bool continuing = false;
+  bool live = false;
+  bool liveDue = false;  // the replay is over
+  bool window = false;
+  bool recordLive = true;
+  bool playerQuit = false;
+  std::string directory;
+  Recording prefix;             // what is replayed, re-recorded when going live
+  uint64_t liveOffset = 0;      // machine time less the back end's, live
+  std::chrono::steady_clock::time_point lastShown;
+  // The speaker's state at the end of the replay, as the writes that make it.
+  std::vector<SpeakerEvent> heldMode, heldChannel2, heldNoise;
+  SpeakerEvent heldPort61{};
+  bool anyPort61 = false;
 };
 
 Session session;
 
 void writeBytes(const std::vector<uint8_t>& bytes) {
   if (!session.writing || session.writeFailed) return;
+  if (session.checkpointed) {
+    session.kept.insert(session.kept.end(), bytes.begin(), bytes.end());
+    return;
+  }
   if (!writeMore(session.file, bytes.data(), bytes.size())) session.writeFailed = true;
 }
 
@@ -123,17 +151,92 @@ bool readScoreTable(std::vector<uint8_t>* table) {
   return whole;
 }
 
+// The recording so far, with the clock run still being counted, put whole in
+// its file. A failure is told once; the game plays on.
+void writeCheckpoint(bool ended) {
+  std::vector<uint8_t> bytes = session.kept;
+  if (ended) {
+    format::putEnd(bytes);
+  } else if (session.runCount > 0) {
+    format::StepBase base = session.written;
+    format::putClock(bytes, session.runDelta, session.runCount, &base, true);
+  }
+  std::string reason;
+  if (!writeWholeFile(session.path, bytes.data(), bytes.size(), WriteKind::replace, &reason)) {
+    session.writeFailed = true;
+    std::fprintf(stderr, "kestrel: writing the recording %s failed (%s); the run goes on unrecorded\n",
+                 session.path.c_str(), reason.c_str());
+  }
+}
+
+void checkpointWhenDue() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - session.lastCheckpoint < std::chrono::seconds(kCheckpointSeconds)) return;
+  session.lastCheckpoint = now;
+  writeCheckpoint(false);
+}
+
 uint64_t sessionNow() { return session.clock; }
 bool sessionMousePresent() { return session.mousePresent; }
 void innerMouseInUse(bool inUse) { session.inner.mouseInUse(inUse); }
-void innerSpeaker(const SpeakerEvent& event) { session.inner.speaker(event); }
+void innerSpeaker(const SpeakerEvent& event) {
+  SpeakerEvent shifted = event;
+  shifted.time -= std::min(shifted.time, session.liveOffset);
+  session.inner.speaker(shifted);
+}
+
+// During the replay the sound is not played; what it leaves the speaker
+// doing is kept as the few writes that set it up again.
+void holdSpeaker(const SpeakerEvent& event) {
+  switch (event.kind) {
+    case SpeakerEvent::port61:
+      session.heldPort61 = event;
+      session.anyPort61 = true;
+      break;
+    case SpeakerEvent::pitMode:
+      session.heldMode = {event};
+      session.heldChannel2.clear();
+      break;
+    case SpeakerEvent::channel2:
+      session.heldChannel2.push_back(event);
+      // Low and high bytes alternate: the last whole pair, and a low byte after it.
+      if (session.heldChannel2.size() > 3) {
+        size_t keep = session.heldChannel2.size() % 2 == 0 ? 2 : 3;
+        session.heldChannel2.erase(session.heldChannel2.begin(), session.heldChannel2.end() - long(keep));
+      }
+      break;
+    case SpeakerEvent::noiseStart:
+      session.heldNoise = {event};
+      break;
+    case SpeakerEvent::noiseBand:
+      if (!session.heldNoise.empty()) session.heldNoise.resize(1);
+      session.heldNoise.push_back(event);
+      break;
+    case SpeakerEvent::noiseStop:
+      session.heldNoise.clear();
+      break;
+  }
+}
+
+void replayHeldSpeaker(uint64_t at) {
+  std::vector<SpeakerEvent> events = session.heldMode;
+  events.insert(events.end(), session.heldChannel2.begin(), session.heldChannel2.end());
+  if (session.anyPort61) events.push_back(session.heldPort61);
+  events.insert(events.end(), session.heldNoise.begin(), session.heldNoise.end());
+  for (SpeakerEvent event : events) {
+    event.time = at;
+    session.inner.speaker(event);
+  }
+}
 
 void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
-  session.inner.pumpEvents(nextDue, waiting, mayWait);
-  uint64_t now = session.inner.now();
+  // Continued, the back end's clock runs behind the machine's by the replay.
+  session.inner.pumpEvents(nextDue - std::min(nextDue, session.liveOffset), waiting, mayWait);
+  uint64_t now = session.inner.now() + session.liveOffset;
   if (now > session.clock) session.clock = now;
   recordClock(session.clock);
   if (!session.filesToWrite.empty()) writeDataFiles();
+  if (session.checkpointed && !session.writeFailed) checkpointWhenDue();
 }
 
 bool recordingShutdown() {
@@ -142,6 +245,11 @@ bool recordingShutdown() {
   if (!session.writing) return ok;
   writeDataFiles();
   flushRun();
+  if (session.checkpointed) {
+    if (!session.writeFailed) writeCheckpoint(true);
+    session.writing = false;
+    return ok;  // the run's own recording costs the game nothing when lost
+  }
   std::vector<uint8_t> end;
   format::putEnd(end);
   writeBytes(end);
@@ -165,6 +273,8 @@ void fetchRecord() {
   } while (session.pending.kind == Record::dataFile);
 }
 
+void goLive();
+
 // The events up to the next clock value go to the stream, for the next pump.
 void postRecordedEvents() {
   if (session.leftInRun > 0) return;  // more pumps of the run come first
@@ -172,6 +282,12 @@ void postRecordedEvents() {
     postRecordedInput(session.pending.event);
     if (session.pending.event.kind == InputEvent::quit) session.quitPlayed = true;
     fetchRecord();
+  }
+  if (session.pending.kind == Record::endMark && session.continuing) {
+    // Live from the next pump: a game that ends before it asks for one ended
+    // where the recorded game ended.
+    session.liveDue = true;
+    return;
   }
   if (session.pending.kind == Record::endMark && !session.quitPlayed) {
     // The recording ends here: so does the game.
@@ -194,9 +310,24 @@ void nextClock() {
   }
 }
 
-void playbackPump(uint64_t nextDue, bool, bool) {
+void recordingPump(uint64_t nextDue, bool waiting, bool mayWait);
+
+void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
+  if (session.liveDue) {
+    goLive();
+    backend().pumpEvents(nextDue, waiting, mayWait);
+    return;
+  }
   nextClock();
-  if (session.paced) {
+  if (session.continuing) {
+    // Shown now and then, so the window lives; the player may close it.
+    auto now = std::chrono::steady_clock::now();
+    if (session.window && now - session.lastShown >= std::chrono::milliseconds(40)) {
+      session.lastShown = now;
+      session.inner.pumpEvents(nextDue, false, false);
+      if (dropPostedInput(true)) session.playerQuit = true;
+    }
+  } else if (session.paced) {
     // The window shows the screens and takes a quit; the rest of its input is
     // not part of this game.
     for (;;) {
@@ -211,7 +342,13 @@ void playbackPump(uint64_t nextDue, bool, bool) {
   postRecordedEvents();
 }
 
-bool playbackShutdown() { return session.inner.shutdown(); }
+bool playbackShutdown() {
+  if (session.continuing && !session.live && !session.playerQuit) {
+    std::fprintf(stderr, "kestrel: the last run (%s) ended by the game's own rules: there is nothing to continue\n",
+                 lastRunPath(session.directory).c_str());
+  }
+  return session.inner.shutdown();
+}
 
 void install(Backend front) {
   session.inner = backend();
@@ -227,7 +364,21 @@ void install(Backend front) {
   rebaseMachineClock();
 }
 
+bool sameDataFiles(const std::string& path, const std::vector<DataFile>& files) {
+  // With other data the game would take another course without a word.
+  for (const DataFile& recorded : files) {
+    DataFile now = format::fingerprint(recorded.name);
+    if (now.present == recorded.present && now.size == recorded.size && now.hash == recorded.hash) continue;
+    const char* how = !recorded.present ? "was missing when it was made" : !now.present ? "is missing" : "differs";
+    std::fprintf(stderr, "kestrel: the recording %s was made with other data files: %s %s\n", path.c_str(),
+                 recorded.name.c_str(), how);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
 bool loadPlayback(const std::string& path) {
   std::string error;
   if (!format::readFile(path, &session.bytes, &error)) {
@@ -240,24 +391,16 @@ bool loadPlayback(const std::string& path) {
     std::fprintf(stderr, "kestrel: %s is no usable recording: %s\n", path.c_str(), error.c_str());
     return false;
   }
-  // With other data the game would take another course without a word.
-  for (const DataFile& recorded : files) {
-    DataFile now = format::fingerprint(recorded.name);
-    if (now.present == recorded.present && now.size == recorded.size && now.hash == recorded.hash) continue;
-    const char* how = !recorded.present ? "was missing when it was made" : !now.present ? "is missing" : "differs";
-    std::fprintf(stderr, "kestrel: the recording %s was made with other data files: %s %s\n", path.c_str(),
-                 recorded.name.c_str(), how);
+  if (!sameDataFiles(path, files)) {
     session.bytes = {};
     return false;
   }
   return true;
 }
 
-bool startRecording(const std::string& path) {
-  if (!beginWrite(session.file, path)) {
-    std::fprintf(stderr, "kestrel: cannot write the recording %s: %s\n", path.c_str(), session.file.reason.c_str());
-    return false;
-  }
+namespace {
+bool isRegularFile(const std::string& path);
+void beginRecording(const std::string& path) {
   session.writing = true;
   session.path = path;
   session.writeFailed = false;
@@ -283,7 +426,178 @@ bool startRecording(const std::string& path) {
   install(front);
   recordClock(session.clock);
   setInputObserver(recordEvent);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+}  // namespace
+
+bool startRecording(const std::string& path) {
+  if (!beginWrite(session.file, path)) {
+    std::fprintf(stderr, "kestrel: cannot write the recording %s: %s\n", path.c_str(), session.file.reason.c_str());
+    return false;
+  }
+  session.checkpointed = false;
+  beginRecording(path);
   return true;
+}
+
+std::string lastRunPath(const std::string& directory, int back) {
+  return directory + (back == 0 ? "/last.kestrec" : "/last-" + std::to_string(back) + ".kestrec");
+}
+
+bool startLastRunRecording(const std::string& directory) {
+  const std::string path = lastRunPath(directory);
+  std::string reason;
+  if (!makeDirectories(directory) || !mayReplace(path, &reason)) {
+    std::fprintf(stderr, "kestrel: cannot keep the run's recording in %s%s%s; the run goes on unrecorded\n",
+                 directory.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+    return false;
+  }
+  // The earlier runs move back one place; the oldest kept is replaced. Only
+  // regular files move: a link or anything else there is left alone.
+  for (int back = kKeptRuns - 1; back >= 1; --back) {
+    std::string from = lastRunPath(directory, back - 1), to = lastRunPath(directory, back);
+    if (isRegularFile(from) && (!std::filesystem::exists(std::filesystem::symlink_status(to)) || isRegularFile(to))) {
+      std::rename(from.c_str(), to.c_str());
+    }
+  }
+  session.checkpointed = true;
+  session.kept.clear();
+  session.lastCheckpoint = std::chrono::steady_clock::now();
+  beginRecording(path);
+  writeCheckpoint(false);
+  return !session.writeFailed;
+}
+
+namespace {
+// The recorder, as if it had recorded the replayed part itself.
+void recordPrefix() {
+  session.checkpointed = true;
+  session.kept.clear();
+  session.writing = true;
+  session.writeFailed = false;
+  session.runCount = 0;
+  session.lastWritten = 0;
+  session.written = format::StepBase{};
+  session.filesSeen.clear();
+  session.filesToWrite.clear();
+  const Recording& run = session.prefix;
+  format::putHeader(session.kept, kVersion, run.mousePresent, run.directPointer, run.hasTable ? &run.table : nullptr);
+  for (const DataFile& file : run.dataFiles) {
+    session.filesSeen.insert(file.name);
+    format::putDataFile(session.kept, file);
+  }
+  for (const Recording::Item& item : run.items) {
+    if (item.isEvent) {
+      recordEvent(item.event);
+    } else {
+      flushRun();
+      session.runDelta = item.delta;
+      session.runCount = item.count;
+      session.lastWritten += item.delta * item.count;
+    }
+  }
+}
+
+void goLive() {
+  session.live = true;
+  overlay::clear();  // live, the game's files are the player's again
+  session.liveOffset = session.clock - std::min(session.clock, session.inner.now());
+  replayHeldSpeaker(session.inner.now());
+  Backend front{};
+  front.now = sessionNow;
+  front.mousePresent = sessionMousePresent;
+  front.mouseInUse = innerMouseInUse;
+  front.speaker = innerSpeaker;
+  front.fileWritten = session.inner.fileWritten;
+  front.pausedEvents = session.inner.pausedEvents;
+  front.pauseChanged = session.inner.pauseChanged;
+  front.pumpEvents = recordingPump;
+  front.shutdown = recordingShutdown;
+  if (session.recordLive) {
+    const std::string path = lastRunPath(session.directory);
+    std::string reason;
+    if (mayReplace(path, &reason)) {
+      for (int back = kKeptRuns - 1; back >= 1; --back) {
+        std::string from = lastRunPath(session.directory, back - 1), to = lastRunPath(session.directory, back);
+        if (isRegularFile(from) && (!std::filesystem::exists(std::filesystem::symlink_status(to)) || isRegularFile(to))) {
+          std::rename(from.c_str(), to.c_str());
+        }
+      }
+      session.path = path;
+      recordPrefix();
+      session.lastCheckpoint = std::chrono::steady_clock::now();
+      writeCheckpoint(false);
+      overlay::observeReads(noteDataFile);
+      setInputObserver(recordEvent);
+    }
+  } else {
+    session.writing = false;
+  }
+  // Not installed anew: the machine's tick count goes on from where it is.
+  setBackend(front);
+}
+}  // namespace
+
+bool loadContinue(const std::string& directory) {
+  const std::string path = lastRunPath(directory);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!format::readFile(path, &bytes, &error)) {
+    std::fprintf(stderr, "kestrel: there is no last run to continue (%s: %s)\n", path.c_str(), error.c_str());
+    return false;
+  }
+  Recording run;
+  format::Header header;
+  bool ended = false;
+  if (!format::readAll(bytes, &header, &run.dataFiles, &run.items, &error, &ended)) {
+    std::fprintf(stderr, "kestrel: the last run %s cannot be continued: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  if (header.version < 3) {
+    std::fprintf(stderr, "kestrel: the last run %s cannot be continued: it holds no score table\n", path.c_str());
+    return false;
+  }
+  if (!sameDataFiles(path, run.dataFiles)) return false;
+  // The run's end (a closed window, a signal) is not part of the voyage.
+  auto quit = std::find_if(run.items.begin(), run.items.end(), [](const Recording::Item& item) {
+    return item.isEvent && item.event.kind == InputEvent::quit;
+  });
+  run.items.erase(quit, run.items.end());
+  run.version = kVersion;
+  run.mousePresent = header.mousePresent;
+  run.directPointer = header.directPointer;
+  run.hasTable = header.hasTable;
+  if (header.hasTable) run.table.assign(header.table, header.table + kScoreTableBytes);
+  session.bytes = serialize(run);
+  std::vector<DataFile> files;
+  if (!format::readAll(session.bytes, &session.header, &files, nullptr, &error)) {
+    std::fprintf(stderr, "kestrel: the last run %s cannot be continued: %s\n", path.c_str(), error.c_str());
+    session.bytes = {};
+    return false;
+  }
+  session.prefix = std::move(run);
+  session.directory = directory;
+  return true;
+}
+
+void startContinue(bool window, bool record) {
+  session.continuing = true;
+  session.live = false;
+  session.liveDue = false;
+  session.window = window;
+  session.recordLive = record;
+  session.playerQuit = false;
+  session.lastShown = std::chrono::steady_clock::now();
+  startPlayback(false);
+
+  // Held back until the game goes live.
+  Backend front = backend();
+  front.speaker = holdSpeaker;
+  setBackend(front);
 }
 
 void startPlayback(bool paced) {

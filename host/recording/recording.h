@@ -67,6 +67,29 @@ bool loadPlayback(const std::string& path);
 // After the back end has started. Recording writes as it goes and ends the
 // file when the program ends; false after one line when it cannot be written.
 bool startRecording(const std::string& path);
+// The window's own recording of its run, made without being asked, so that a
+// run ended by a closed window, a signal, a lost display or a kill can be
+// continued: directory/last.kestrec, the runs before it kept as last-1 to
+// last-3 (older ones dropped). The whole recording so far replaces the file
+// every kCheckpointSeconds of real time and at the end, so a killed game loses
+// at most that much; a file made by a checkpoint has no end record. False after
+// one line when the directory cannot be used (the game then plays unrecorded).
+constexpr int kCheckpointSeconds = 2;
+constexpr int kKeptRuns = 4;
+std::string lastRunPath(const std::string& directory, int back = 0);
+bool startLastRunRecording(const std::string& directory);
+// kestrel --continue: the last run (lastRunPath of the directory) read and
+// checked as loadPlayback does, a file without its end mark taken as whole,
+// everything from its first quit request on left out. False after one line
+// naming it (the game then starts as usual; the file stays).
+bool loadContinue(const std::string& directory);
+// After the back end has started: the last run played as fast as the machine
+// runs (the window shown now and then, its input but a quit dropped, the sound
+// held back), then the game goes on live from exactly there, the clock carried
+// on, the speaker's state handed to the back end. Live, the run records itself
+// as the last run again, the old input then the new, unless record is false.
+// A game that ends during the replay ended by its own rules: one line says so.
+void startContinue(bool window, bool record);
 // Plays back what loadPlayback read: paced to the recorded clock (the window),
 // or as fast as the machine runs (headless). From here on the game reads the
 // recorded score table and writes none of the player's files.

@@ -342,10 +342,15 @@ bool Decoder::next(Record* record, std::string* error) {
 }
 
 bool readAll(const std::vector<uint8_t>& bytes, Header* header, std::vector<DataFile>* files,
-             std::vector<Recording::Item>* items, std::string* error) {
+             std::vector<Recording::Item>* items, std::string* error, bool* ended) {
   Decoder decoder;
   if (!decoder.begin(bytes.data(), bytes.size(), header, error)) return false;
+  if (ended) *ended = true;
   for (Record record;;) {
+    if (ended && decoder.atEnd()) {
+      *ended = false;
+      break;
+    }
     if (!decoder.next(&record, error)) return false;
     if (record.kind == Record::endMark) break;
     if (record.kind == Record::dataFile) {
@@ -362,7 +367,7 @@ bool readAll(const std::vector<uint8_t>& bytes, Header* header, std::vector<Data
       items->push_back(item);
     }
   }
-  if (decoder.bytesAfterEnd()) {
+  if ((!ended || *ended) && decoder.bytesAfterEnd()) {
     *error = "bytes after its end mark";
     return false;
   }

@@ -123,6 +123,8 @@ class Decoder {
   // After the end mark.
   bool bytesAfterEnd() const { return !in_.used(); }
   bool anyClock() const { return anyClock_; }
+  // Between records with nothing left: a file whose end mark never came.
+  bool atEnd() const { return in_.used(); }
 
  private:
   bool clockRecord(uint8_t tag, Record* record, std::string* error);
@@ -137,9 +139,12 @@ class Decoder {
   StepBase base_;
 };
 
-// Every record of a file, checked; the items too unless items is nullptr.
+// Every record of a file, checked; the items too unless items is nullptr. With
+// ended given, a file that stops between two records without its end mark (a
+// run's own recording put there while the run went on) is whole too, and
+// *ended says whether the end mark came.
 bool readAll(const std::vector<uint8_t>& bytes, Header* header, std::vector<DataFile>* files,
-             std::vector<Recording::Item>* items, std::string* error);
+             std::vector<Recording::Item>* items, std::string* error, bool* ended = nullptr);
 // A whole file, unless it is no regular file or larger than any recording.
 bool readFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 

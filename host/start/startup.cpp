@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "host/files/safe_file.h"
+#include "host/files/user_files.h"
 #include "host/headless/headless.h"
 #include "host/recording/recording.h"
 #include "host/recording/wav_capture.h"
@@ -102,14 +103,34 @@ int startBackend(const StartOptions& options) {
     std::fprintf(stderr, "kestrel: a playback writes no --wav\n");
     return 2;
   }
+  if (options.continueLastRun && (playback || !options.recordPath.empty())) {
+    std::fprintf(stderr, "kestrel: --continue goes with neither --record nor --playback\n");
+    return 2;
+  }
   // A file that cannot be played is refused before anything starts.
   if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
   setPauseWhenAway(options.pauseWhenAway);
+  // A last run that cannot be continued is named, and the game starts as usual.
+  const std::string stateDirectory = userStateDirectory();
+  const bool continuing =
+      options.continueLastRun && !stateDirectory.empty() && recording::loadContinue(stateDirectory);
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
-  // Headless runs write their sound themselves, at virtual time.
+  // Headless runs write their sound themselves, at virtual time. Before the
+  // replay: its front goes when the game goes live, the sound file's stays.
   if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
+  if (continuing) {
+    recording::startContinue(!options.headless, options.recordLastRun);
+  } else {
+#ifdef KESTREL_HAVE_SDL
+    // So that a run ended by a closed window, a signal or a kill can go on.
+    if (!options.headless && !playback && options.recordPath.empty() && options.recordLastRun &&
+        !stateDirectory.empty()) {
+      recording::startLastRunRecording(stateDirectory);
+    }
+#endif
+  }
   return 0;
 }
 

@@ -23,6 +23,12 @@ struct StartOptions {
   // Recorded games (either one): the file to record the session to, or to play.
   std::string recordPath;
   std::string playbackPath;
+  // A window's run records itself as the last run (user_files' state directory)
+  // unless it records or plays a file of the command line.
+  bool recordLastRun = true;
+  // Replays the last run and goes on from where it ended (in the window, or
+  // headless with a script).
+  bool continueLastRun = false;
 };
 
 // Starts the back end: 0 when it runs, otherwise the exit status to end with,

@@ -47,7 +47,7 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
   for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--no-sound",
                              "--volume 0-100", "--data DIR", "--headless", "--script FILE", "--wav FILE",
                              "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
-                             "--playback FILE", "--no-settings",
+                             "--playback FILE", "--no-settings", "--continue", "--no-record-last",
                              "--no-pause-on-focus-loss"}) {
     size_t at = o.out.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << option;
@@ -55,7 +55,7 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
     size_t end = o.out.find('\n', at);
     EXPECT_GT(end - at, std::string(option).size() + 8) << option;
   }
-  EXPECT_EQ(lineCount(o.out), 19u);  // the heading and one line an option
+  EXPECT_EQ(lineCount(o.out), 21u);  // the heading and one line an option
 }
 
 TEST(CommandLine, VersionNamesTheGameItsCopyrightAndItsLicence) {

@@ -150,7 +150,7 @@ class RealWindowTest : public ::testing::Test {
     // In a sanitizer build the window system's own libraries (the bus, the GL
     // drivers) leave allocations behind at exit; the headless tests check ours.
     environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string(),
-                   "LSAN_OPTIONS=detect_leaks=0"};
+                   "XDG_STATE_HOME=" + (dir / "state").string(), "LSAN_OPTIONS=detect_leaks=0"};
     game = spawn(argv, environment, (dir / "errors").string());
     // The first window found may be one the back end drops again: looked for
     // until one is shown.
@@ -605,6 +605,126 @@ TEST_F(LostDisplayTest, AWindowRunEndedBySigtermLeavesItsStateDump) {
   std::string dump = fileText(dir / "state.json");
   expectVoyageAtTheStart(dump);
   EXPECT_NE(dump.find("\"quitFlag\": 1,"), std::string::npos) << dump;
+}
+
+}  // namespace
+
+namespace {
+
+// A state dump without its clock ticks, and those ticks.
+std::string withoutTicks(const std::string& dump) {
+  size_t at = dump.find("\"clockTicks\": ");
+  if (at == std::string::npos) return dump;
+  return dump.substr(0, at) + dump.substr(dump.find(',', at));
+}
+// The first of a script's dumps: one line.
+std::string firstDump(const std::string& dumps) {
+  size_t at = dumps.find('{');
+  if (at == std::string::npos) return "";
+  std::string dump = dumps.substr(at, dumps.find('\n', at) - at);
+  if (!dump.empty() && dump.back() == ',') dump.pop_back();
+  return dump;
+}
+long ticksOf(const std::string& dump) {
+  size_t at = dump.find("\"clockTicks\": ");
+  return at == std::string::npos ? -1 : std::stol(dump.substr(at + 14));
+}
+
+// The window's run records itself and is continued with --continue, in the
+// window and headless. The voyage is brought to its place by a script of the
+// end-to-end tests, recorded as the last run, and continued in the window.
+class ContinueWindowTest : public LostDisplayTest {
+ protected:
+  fs::path lastRun() { return dir / "state" / "kestrel" / "last.kestrec"; }
+  int headless(const std::string& script, const std::string& arguments) {
+    std::ofstream(dir / "run.script") << script;
+    std::string command = "XDG_STATE_HOME=" + (dir / "state").string() + " timeout -s KILL 30 " +
+                          (build() / "kestrel").string() + " --headless --data " + build().string() + " --script " +
+                          (dir / "run.script").string() + " " + arguments + " 2>" + (dir / "headless.err").string();
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The first lines of an end-to-end script, without its screenshots.
+  std::string scriptTo(int lines) {
+    std::ifstream in(fs::path(KESTREL_SOURCE_DIR) / "tests" / "e2e" / "voyage.txt");
+    std::string out;
+    std::string line;
+    for (int i = 0; i < lines && std::getline(in, line); ++i) {
+      if (line.rfind("screenshot", 0) != 0) out += line + "\n";
+    }
+    return out;
+  }
+};
+
+// Ended by closing the window in a battle, by SIGTERM in port, by losing the X
+// server on the chart: continued, the game stands exactly where the window's
+// run stood at its end (the same state dump, to the tick a closed window
+// takes), having played on live in the window before it.
+TEST_F(ContinueWindowTest, ARunEndedInTheWindowIsContinuedToTheStateItHadAtItsEnd) {
+  enum Ending { closed, terminated, serverLost };
+  struct Case {
+    const char* where;
+    int lines;
+    Ending ending;
+  } cases[] = {{"battle", 55, closed}, {"port", 70, terminated}, {"chart", 39, serverLost}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    if (!x) SetUp();  // the server of the case before went away
+    fs::remove_all(dir / "state");
+    fs::create_directories(dir / "state" / "kestrel");
+    ASSERT_EQ(headless(scriptTo(c.lines) + "dump\n", "--record " + lastRun().string() + " --dump-state " +
+                                                        (dir / "cut.json").string()),
+              0)
+        << fileText(dir / "headless.err");
+    std::string cut = fileText(dir / "cut.json");
+    startGame({"--scale", std::to_string(kScale), "--data", build().string(), "--continue", "--dump-state",
+               (dir / "window.json").string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // live, playing on
+    if (c.ending == closed) closeWindow();
+    if (c.ending == terminated) kill(game, SIGTERM);
+    if (c.ending == serverLost) killServer();
+    EXPECT_EQ(waitFor(game, 10), c.ending == serverLost ? 1 : 0) << fileText(dir / "errors");
+    game = -1;
+    std::string ended = fileText(dir / "window.json");
+    ASSERT_FALSE(ended.empty()) << fileText(dir / "errors");
+    EXPECT_GT(ticksOf(ended), ticksOf(firstDump(cut)) + 18) << "it did not play on live";
+    // The window's run recorded itself, the replayed part and its own: its end
+    // left out, the same state again. A quit request ended the voyage before
+    // the window's dump, a lost display did not.
+    ASSERT_EQ(headless("dump\nquit\n", "--continue --dump-state " + (dir / "again.json").string()), 0)
+        << fileText(dir / "headless.err");
+    std::string dumps = fileText(dir / "again.json");
+    std::string again = c.ending == serverLost ? firstDump(dumps) : firstDump(dumps.substr(dumps.find("},") + 2));
+    ended = firstDump(ended);
+    EXPECT_EQ(withoutTicks(again), withoutTicks(ended));
+    EXPECT_LE(std::abs(ticksOf(again) - ticksOf(ended)), 2);
+    EXPECT_TRUE(fs::exists(dir / "state" / "kestrel" / "last-1.kestrec"));
+  }
+}
+
+// A window's run killed outright (SIGKILL) leaves the recording its last
+// checkpoint made: the keys typed before it are in it, and it is continued.
+TEST_F(ContinueWindowTest, AKilledWindowRunLeavesARecordingThatIsContinued) {
+  startGame({"--scale", std::to_string(kScale), "--data", build().string()});
+  playToTheBookletQuestion();
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // past a checkpoint
+  kill(game, SIGKILL);
+  waitFor(game, 10);
+  game = -1;
+  ASSERT_TRUE(fs::exists(lastRun()));
+  // Headless, from the booklet question on: Nay, Continue!, the log question.
+  ASSERT_EQ(headless("key kp6 12\nkey kp5\nwait 20\nsettle\ndump\n",
+                     "--continue --dump-state " + (dir / "on.json").string()),
+            0)
+      << fileText(dir / "headless.err");
+  EXPECT_EQ(fileText(dir / "headless.err"), "");
+  // The same answers from the start, headless, reach the same state.
+  ASSERT_EQ(headless("type 1\nkey enter\nkey space\nwait 20\nsettle\nkey kp6 12\nkey kp5\nwait 20\nsettle\ndump\n",
+                     "--no-record-last --dump-state " + (dir / "whole.json").string()),
+            0);
+  std::string on = firstDump(fileText(dir / "on.json")), whole = firstDump(fileText(dir / "whole.json"));
+  ASSERT_FALSE(on.empty());
+  EXPECT_EQ(withoutTicks(on), withoutTicks(whole));
 }
 
 }  // namespace
