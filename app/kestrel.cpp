@@ -3,27 +3,27 @@
 // score screen and the another-voyage question.
 #include "app/kestrel.h"
 
+#include "app/scores.h"
+#include "app/screenmode.h"
+#include "clock/timer.h"
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
-#include "world/islands.h"
-#include "app/scores.h"
-#include "app/screenmode.h"
-#include "world/travel.h"
-#include "world/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "machine/machine.h"
 #include "port/trader.h"
-#include "clock/timer.h"
+#include "world/islands.h"
+#include "world/travel.h"
+#include "world/voyage.h"
 
 namespace {
 
 constexpr uint32_t kSeedOffset = 123;
-constexpr int16_t kLogoTicks = 54;    // about three seconds
-constexpr int16_t kTitleTicks = 90;   // about five seconds
+constexpr int16_t kLogoTicks = 54;   // about three seconds
+constexpr int16_t kTitleTicks = 90;  // about five seconds
 constexpr int16_t kCreditRow = 21;
 
 constexpr int16_t kAye = 0;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "clock/timer.h"
 #include "core/reset.h"
 #include "core/state.h"
 #include "host/files/safe_file.h"
 #include "machine/machine.h"
 #include "port/market.h"
-#include "clock/timer.h"
 
 namespace {
 
@@ -98,7 +98,6 @@ void writeDumps() {
   stateDump.failed = true;
   platform::noteOutputLost();
 }
-
 
 // The state now as one JSON object (every voyage field by name, the flags, the
 // clock, the market and the generator).

@@ -8,8 +8,8 @@ namespace platform {
 namespace {
 
 constexpr int kHalf = kSpeakerStepHalfWidth;
-constexpr int kTaps = 2 * kHalf + 1;       // deltas of one step, at floor(t) - K + 1 .. floor(t) + K + 1
-constexpr int kPhases = 64;                // fractional positions of a step, interpolated linearly
+constexpr int kTaps = 2 * kHalf + 1;  // deltas of one step, at floor(t) - K + 1 .. floor(t) + K + 1
+constexpr int kPhases = 64;           // fractional positions of a step, interpolated linearly
 constexpr uint64_t kRingMask = kSpeakerRingSize - 1;
 static_assert((kSpeakerRingSize & (kSpeakerRingSize - 1)) == 0 && kSpeakerRingSize >= 2 * kHalf + 3);
 
@@ -201,14 +201,14 @@ void applyEvent(SpeakerRenderer& r, const SpeakerEvent& e, uint64_t clock) {
     }
     case SpeakerEvent::pitMode: {
       uint8_t value = uint8_t(e.a);
-      if ((value >> 6) != 2) break;          // another channel
+      if ((value >> 6) != 2) break;  // another channel
       uint8_t access = (value >> 4) & 3;
-      if (access == 0) break;                // counter latch: no change
+      if (access == 0) break;  // counter latch: no change
       r.access = access;
       r.mode = (value >> 1) & 7;
-      if (r.mode >= 6) r.mode -= 4;          // modes 6 and 7 are 2 and 3
+      if (r.mode >= 6) r.mode -= 4;  // modes 6 and 7 are 2 and 3
       r.lowByteNext = true;
-      r.countLoaded = false;                 // the counter waits for its count
+      r.countLoaded = false;  // the counter waits for its count
       r.pendingCount = 0;
       stopCounter(r, clock);
       break;

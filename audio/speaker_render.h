@@ -41,12 +41,12 @@ struct SpeakerRenderer {
   // Port 61h and timer channel 2 as the hardware holds them.
   uint8_t port61 = 0;
   uint8_t mode = 3;
-  uint8_t access = 3;          // 1 low byte, 2 high byte, 3 low then high
-  bool lowByteNext = true;     // the channel's byte flip-flop
+  uint8_t access = 3;       // 1 low byte, 2 high byte, 3 low then high
+  bool lowByteNext = true;  // the channel's byte flip-flop
   uint8_t lowByte = 0;
-  bool countLoaded = false;    // a count was written since the mode byte
-  uint32_t count = 65536;      // 1..65536
-  uint32_t pendingCount = 0;   // loaded at the end of the running half cycle
+  bool countLoaded = false;   // a count was written since the mode byte
+  uint32_t count = 65536;     // 1..65536
+  uint32_t pendingCount = 0;  // loaded at the end of the running half cycle
   bool outputHigh = true;
   uint64_t nextEdge = UINT64_MAX;
 

@@ -39,7 +39,7 @@ bool writeHeader(WavWriter& wav) {
   h[39] = 'a';
   put32(h + 40, dataBytes);
   return wav.file.held + wav.file.pending.size() == 0 ? writeMore(wav.file, h, sizeof h)
-                                                        : writeAt(wav.file, 0, h, sizeof h);
+                                                      : writeAt(wav.file, 0, h, sizeof h);
 }
 
 void noteError(WavWriter& wav) {

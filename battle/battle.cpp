@@ -8,8 +8,9 @@
 #include "battle/sound_cues.h"
 #include "battle/state.h"
 #include "battle/tick.h"
-#include "dialog/dialog.h"
+#include "clock/timer.h"
 #include "core/state.h"
+#include "dialog/dialog.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
@@ -18,7 +19,6 @@
 #include "machine/machine.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
-#include "clock/timer.h"
 
 uint64_t battleCycles = 0;
 
@@ -201,7 +201,8 @@ void battleSetup(int16_t kind) {
   // The arrow of the screen before would otherwise put its old background back
   // onto the new picture.
   hidePointer();
-  loadPicture(picdraw.pictureBuffer, kind == kKidnapperBattle ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, kind == kKidnapperBattle ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak",
+              kPictureBufferSize);
   showPicture(picdraw.pictureBuffer);
   // The deck scroll copies whole band columns out of these images.
   GAME_ASSERT(sprites.goodDeckSprite->width == kDeckWidth && sprites.goodDeckSprite->height == kDeckHeight);

@@ -81,8 +81,8 @@ void enemyStep() {
     // The ship is composed over the screen: a ball under it would be saved into
     // its background and left behind. It is drawn again at its next step.
     Sprite* ball = sprites.ballSprites[battle.ballSize];
-    if (rectanglesTouch(ball->lastX, ball->lastY, ball->width, ball->height, battle.enemyX,
-                                       battle.enemyY, ship->width, ship->height)) {
+    if (rectanglesTouch(ball->lastX, ball->lastY, ball->width, ball->height, battle.enemyX, battle.enemyY, ship->width,
+                        ship->height)) {
       hideSprite(ball);
     }
   }

@@ -6,13 +6,13 @@
 #include "battle/battle.h"
 #include "battle/sound_cues.h"
 #include "battle/state.h"
+#include "clock/timer.h"
 #include "core/state.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "input/pointer.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
-#include "clock/timer.h"
 
 namespace {
 constexpr const char* kSourceName = "battle";
@@ -113,19 +113,14 @@ void chooseGuns() {
   for (int16_t i = 1; i <= kLastGun; ++i) {
     if (!pointInRegion(battleRegions::gunRegion(i))) continue;
     switch (voyage.gunState[i]) {
-      case kGunEmpty:
-        markGun(i);
-        return;
-      case kGunMarked:
-        unmarkGun(i);
-        return;
+      case kGunEmpty: markGun(i); return;
+      case kGunMarked: unmarkGun(i); return;
       case kGunLoaded:
       case kGunDestroyed:
         // Buzzes here and, finding no other gun, once more below.
         errorBuzz();
         break;
-      default:
-        platform::fatalMessage("Bad gun %i, %i in buttonPressed\n", int(i), int(voyage.gunState[i]));
+      default: platform::fatalMessage("Bad gun %i, %i in buttonPressed\n", int(i), int(voyage.gunState[i]));
     }
   }
   errorBuzz();
@@ -256,9 +251,8 @@ void endFlight() {
     word = kWordOver;
   } else if (battle.shortShot) {
     word = kWordShort;
-  } else if (battle.battleKind == kKidnapperBattle ||
-             (battle.enemyPresent && battle.enemyX <= kBallColumn &&
-              battle.enemyX + battle.enemySprite->width >= kBallColumn + 4)) {
+  } else if (battle.battleKind == kKidnapperBattle || (battle.enemyPresent && battle.enemyX <= kBallColumn &&
+                                                       battle.enemyX + battle.enemySprite->width >= kBallColumn + 4)) {
     word = kWordHit;
     scoreHit();
   } else {
@@ -272,27 +266,27 @@ uint8_t nextArcEntry() { return arcTable[battle.arcRow][battle.arcStep++]; }
 }  // namespace
 
 const uint8_t arcTable[kArcRows][kArcLength] = {
-    {75, 72, 68, 64, 61, 58, 254, 55, 52, 50, 48, 46, 44, 42, 41, 40, 253, 39, 38, 38, 37, 252,
-     37, 37, 39, 40, 41, 42, 44, 46, 251, 48, 50, 52, 55, 58, 60, 255},
-    {75, 71, 67, 62, 59, 254, 56, 52, 49, 47, 44, 42, 40, 253, 39, 37, 36, 35, 35, 34, 252,
-     34, 34, 35, 35, 36, 37, 39, 40, 251, 42, 44, 47, 49, 52, 57, 255},
-    {75, 70, 66, 62, 58, 254, 54, 51, 48, 45, 43, 40, 253, 38, 37, 35, 34, 33, 252,
-     33, 32, 32, 32, 33, 33, 34, 251, 35, 37, 38, 40, 43, 45, 48, 51, 54, 255},
-    {75, 69, 64, 60, 254, 56, 52, 49, 45, 42, 40, 253, 37, 35, 33, 32, 30, 252,
-     29, 29, 28, 28, 28, 28, 29, 29, 30, 32, 33, 251, 35, 37, 40, 42, 45, 49, 51, 255},
-    {75, 68, 63, 58, 254, 54, 50, 46, 42, 39, 253, 36, 34, 31, 29, 252,
-     28, 26, 25, 25, 24, 24, 24, 25, 25, 26, 28, 29, 251, 31, 34, 36, 39, 42, 45, 48, 255},
+    {75, 72, 68,  64, 61, 58, 254, 55, 52, 50, 48, 46,  44, 42, 41, 40, 253, 39, 38,
+     38, 37, 252, 37, 37, 39, 40,  41, 42, 44, 46, 251, 48, 50, 52, 55, 58,  60, 255},
+    {75, 71,  67, 62, 59, 254, 56, 52, 49, 47, 44,  42, 40, 253, 39, 37, 36, 35, 35,
+     34, 252, 34, 34, 35, 35,  36, 37, 39, 40, 251, 42, 44, 47,  49, 52, 57, 255},
+    {75, 70, 66, 62, 58, 254, 54, 51,  48, 45, 43, 40, 253, 38, 37, 35, 34, 33, 252,
+     33, 32, 32, 32, 33, 33,  34, 251, 35, 37, 38, 40, 43,  45, 48, 51, 54, 255},
+    {75, 69, 64, 60, 254, 56, 52, 49, 45, 42, 40,  253, 37, 35, 33, 32, 30, 252, 29,
+     29, 28, 28, 28, 28,  29, 29, 30, 32, 33, 251, 35,  37, 40, 42, 45, 49, 51,  255},
+    {75, 68, 63, 58, 254, 54, 50, 46, 42, 39,  253, 36, 34, 31, 29, 252, 28, 26, 25,
+     25, 24, 24, 24, 25,  25, 26, 28, 29, 251, 31,  34, 36, 39, 42, 45,  48, 255},
     // The 20 between 32 and 28 belongs to the arc: the ball jumps 12 lines once.
-    {75, 68, 62, 57, 254, 53, 49, 45, 41, 38, 253, 35, 32, 20, 28, 26, 252,
-     25, 23, 23, 22, 22, 22, 23, 23, 25, 26, 28, 251, 30, 32, 35, 38, 41, 46, 255},
-    {75, 72, 66, 61, 254, 56, 46, 42, 38, 253, 35, 32, 29, 26, 24, 252,
-     22, 21, 20, 19, 18, 18, 18, 19, 20, 21, 22, 24, 26, 251, 29, 32, 35, 38, 43, 255},
-    {75, 72, 66, 60, 254, 54, 49, 45, 40, 253, 36, 33, 29, 26, 24, 252,
-     21, 19, 18, 17, 16, 15, 15, 15, 16, 17, 18, 19, 21, 24, 251, 26, 29, 33, 36, 40, 255},
-    {75, 71, 65, 59, 254, 53, 48, 43, 38, 253, 34, 30, 27, 24, 252,
-     21, 19, 17, 15, 14, 13, 12, 12, 12, 13, 14, 15, 17, 19, 251, 21, 24, 27, 30, 34, 37, 255},
-    {75, 71, 64, 58, 254, 52, 47, 42, 37, 253, 33, 29, 25, 22, 19, 252,
-     17, 15, 13, 12, 11, 10, 10, 10, 11, 12, 13, 15, 17, 19, 251, 22, 25, 29, 34, 255},
+    {75, 68, 62, 57, 254, 53, 49, 45, 41, 38, 253, 35, 32, 20, 28, 26, 252, 25,
+     23, 23, 22, 22, 22,  23, 23, 25, 26, 28, 251, 30, 32, 35, 38, 41, 46,  255},
+    {75, 72, 66, 61, 254, 56, 46, 42, 38, 253, 35, 32,  29, 26, 24, 252, 22, 21,
+     20, 19, 18, 18, 18,  19, 20, 21, 22, 24,  26, 251, 29, 32, 35, 38,  43, 255},
+    {75, 72, 66, 60, 254, 54, 49, 45, 40, 253, 36, 33,  29, 26, 24, 252, 21, 19, 18,
+     17, 16, 15, 15, 15,  16, 17, 18, 19, 21,  24, 251, 26, 29, 33, 36,  40, 255},
+    {75, 71, 65, 59, 254, 53, 48, 43, 38, 253, 34,  30, 27, 24, 252, 21, 19, 17, 15,
+     14, 13, 12, 12, 12,  13, 14, 15, 17, 19,  251, 21, 24, 27, 30,  34, 37, 255},
+    {75, 71, 64, 58, 254, 52, 47, 42, 37, 253, 33, 29, 25,  22, 19, 252, 17, 15,
+     13, 12, 11, 10, 10,  10, 11, 12, 13, 15,  17, 19, 251, 22, 25, 29,  34, 255},
 };
 
 int16_t arcLanding(int16_t row) {
@@ -313,20 +307,16 @@ void buttonPressed() {
     return;
   }
   switch (battle.loadMode) {
-    case 0:
-      panelControls();
-      return;
-    case kChoosing:
-      chooseGuns();
-      return;
-    case 4: case 6: case 8: case 10:
-      cannonStep();
-      return;
-    case 5: case 7: case 9:
-      stationStep();
-      return;
-    default:
-      GAME_ASSERT(false);
+    case 0: panelControls(); return;
+    case kChoosing: chooseGuns(); return;
+    case 4:
+    case 6:
+    case 8:
+    case 10: cannonStep(); return;
+    case 5:
+    case 7:
+    case 9: stationStep(); return;
+    default: GAME_ASSERT(false);
   }
 }
 

@@ -38,9 +38,7 @@ constexpr Region stationC{126, 12, 133, 30};
 constexpr Region panelClip{168, 0, 199, 79};
 constexpr Region deckClip{110, 0, 199, 79};
 // The number of gun i (1-15) in panel row 2, where guns are marked for loading.
-constexpr Region gunRegion(int16_t i) {
-  return Region{184, int16_t(8 + 4 * i), 191, int16_t(11 + 4 * i)};
-}
+constexpr Region gunRegion(int16_t i) { return Region{184, int16_t(8 + 4 * i), 191, int16_t(11 + 4 * i)}; }
 }  // namespace battleRegions
 
 // Interior colours of a gun's state cell.

@@ -4,10 +4,10 @@
 #include "battle/sound_cues.h"
 
 #include "battle/state.h"
+#include "clock/timer.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
-#include "clock/timer.h"
 
 namespace {
 void startNoise(uint16_t lowHz, uint16_t highHz) {

@@ -2,8 +2,8 @@
 #include "battle/state.h"
 
 #include "battle/battle.h"
-#include "core/reset.h"
 #include "clock/timer.h"
+#include "core/reset.h"
 
 BattleState battle;
 

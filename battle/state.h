@@ -67,4 +67,3 @@ extern BattleState battle;
 // (compared as signed 32-bit values, so a wrap never stalls).
 uint32_t battleNow();
 bool battleDue(uint32_t time);
-

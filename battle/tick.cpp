@@ -7,13 +7,13 @@
 #include "battle/guns.h"
 #include "battle/sound_cues.h"
 #include "battle/state.h"
+#include "clock/timer.h"
 #include "core/state.h"
 #include "graphics/picdraw.h"
 #include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
-#include "clock/timer.h"
 
 namespace {
 constexpr const char* kSourceName = "battle";

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct TimerState {
-  uint32_t fastTicks = 0;     // +1 on every tick callback (36.4 Hz)
-  uint32_t clockTicks = 0;    // the clock, 18.2 Hz
+  uint32_t fastTicks = 0;   // +1 on every tick callback (36.4 Hz)
+  uint32_t clockTicks = 0;  // the clock, 18.2 Hz
   int16_t tickDivider = 2;
   int16_t tickCountdown = 1;
   uint32_t* clockSource = nullptr;  // the BIOS tick count until installTicker
@@ -20,8 +20,8 @@ struct TimerState {
   // The battle's animation tick, run by tickCallback while battleTicking is
   // set. The battle module sets it; nullptr until then.
   void (*battleTickHook)() = nullptr;
-  bool removalRegistered = false;  // the exit routine that takes the hook out
-  bool noiseActive = false;        // the noise timer runs in place of the hook
+  bool removalRegistered = false;        // the exit routine that takes the hook out
+  bool noiseActive = false;              // the noise timer runs in place of the hook
   uint16_t noiseLow = 0, noiseHigh = 0;  // its band, after the shifts
 };
 

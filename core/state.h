@@ -7,10 +7,10 @@
 
 enum GameStatus : int16_t { won = 0, lost = 1, underWay = 2 };
 
-constexpr int kPlaceCount = 11;   // 0-3 islands, 4-10 trading ports
+constexpr int kPlaceCount = 11;  // 0-3 islands, 4-10 trading ports
 constexpr int kFirstPort = 4;
 constexpr int kGoodsCount = 8;
-constexpr int kGunCount = 15;     // gunState is indexed 1-15
+constexpr int kGunCount = 15;  // gunState is indexed 1-15
 
 // A gun's state in gunState: marked is chosen for loading in the battle's drill.
 constexpr int16_t kGunEmpty = 0, kGunLoaded = 1, kGunMarked = 2, kGunDestroyed = 3;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clock/timer.h"
 #include "core/program.h"
 #include "core/reset.h"
 #include "dialog/texts.h"
@@ -14,7 +15,6 @@
 #include "input/pointer.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
-#include "clock/timer.h"
 
 DialogState dialog;
 
@@ -23,9 +23,9 @@ constexpr const char* kSourceName = "dialog";
 
 [[maybe_unused]] const bool registered = registerReset([] { dialog = DialogState{}; });
 
-constexpr int kBoxWidth = 39;     // text columns 0-38
-constexpr int kInnerWidth = 37;   // between the two double bars
-constexpr int kLineText = 35;     // message characters of one line
+constexpr int kBoxWidth = 39;    // text columns 0-38
+constexpr int kInnerWidth = 37;  // between the two double bars
+constexpr int kLineText = 35;    // message characters of one line
 constexpr int kMaxButtons = 6;
 constexpr int kMessageCapacity = 500;
 constexpr int kFirstRow = 6;
@@ -126,7 +126,6 @@ void formatMessage(char* out, const char* format, const DialogArg* args, int cou
   out[length] = 0;
 }
 }  // namespace
-
 
 void drawMessageLine(const char* text) {
   size_t length = std::strlen(text);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/reset.h"
-#include "machine/host.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 
 namespace fuzzing {

@@ -17,9 +17,7 @@ constexpr size_t kParsedUpTo = 128 * 1024;
 // and a stand longer than any a recording may hold is a fault.
 constexpr uint64_t kEnoughRounds = 2000;
 
-void writeRecording(const std::vector<uint8_t>& bytes) {
-  fuzzing::writeData("fuzz.rec", bytes.data(), bytes.size());
-}
+void writeRecording(const std::vector<uint8_t>& bytes) { fuzzing::writeData("fuzz.rec", bytes.data(), bytes.size()); }
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/scores.h"
-#include "machine/input_stream.h"
 #include "host/recording/recording.h"
+#include "machine/input_stream.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ fs::path out;
 
 void seed(const std::string& target, const std::string& name, const Bytes& bytes) {
   fs::create_directories(out / target);
-  std::ofstream(out / target / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           std::streamsize(bytes.size()));
+  std::ofstream(out / target / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Bytes file(const fs::path& path) {

@@ -80,8 +80,7 @@ std::string damageOf(FILE* file, const uint8_t* buffer, int stored, int capacity
     return has + ", more than the " + std::to_string(capacity + kFilePrefixBytes - 2) + " a picture may have";
   }
   if (stored - 1 < kHeaderBytes) {
-    return has + ", too few for the " + std::to_string(kFilePrefixBytes + kHeaderBytes) +
-           " of its prefix and header";
+    return has + ", too few for the " + std::to_string(kFilePrefixBytes + kHeaderBytes) + " of its prefix and header";
   }
   return "its header counts " + std::to_string(readWord(buffer)) + " bytes, the file has " + std::to_string(length);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct Sprite {
-  int16_t kind;         // 0 masked, 1 plain
+  int16_t kind;  // 0 masked, 1 plain
   int16_t saveUnder;
   uint8_t* mask;
   int16_t height;

@@ -6,10 +6,10 @@
 
 #include "battle/guns.h"
 #include "battle/state.h"
+#include "clock/timer.h"
 #include "core/state.h"
 #include "graphics/picdraw.h"
 #include "help/paint.h"
-#include "clock/timer.h"
 
 namespace {
 
@@ -32,7 +32,10 @@ std::string baseName(const char* name) {
 
 // The words of the score screen and of what comes around it.
 constexpr const char* kEndOfVoyageWords[] = {
-    "Top Ten Players", "Well that was Great!", "What are ye called?", "To bad you didn't make",
+    "Top Ten Players",
+    "Well that was Great!",
+    "What are ye called?",
+    "To bad you didn't make",
 };
 
 }  // namespace

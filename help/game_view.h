@@ -9,8 +9,20 @@
 #include "input/pointer.h"
 
 enum class HelpScreen : uint8_t {
-  deviceMenu, start, chart, trader, manifest, store, yard,
-  battle, finalFight, booty, lagoon, map, ransom, scores,
+  deviceMenu,
+  start,
+  chart,
+  trader,
+  manifest,
+  store,
+  yard,
+  battle,
+  finalFight,
+  booty,
+  lagoon,
+  map,
+  ransom,
+  scores,
 };
 
 // What of the game's state decides the screen.
@@ -19,9 +31,9 @@ struct GameView {
   std::string picture;        // the last one, lower case without folder or ".pak"; "" when unknown
   bool inBattle = false;      // the battle's tick runs
   int16_t battleKind = 0;
-  int16_t loadMode = 0;       // the drill's step, 0 when no loading is under way
-  bool gunMarked = false;     // a gun waits to be loaded by the drill
-  int16_t gameStatus = 2;     // underWay
+  int16_t loadMode = 0;           // the drill's step, 0 when no loading is under way
+  bool gunMarked = false;         // a gun waits to be loaded by the drill
+  int16_t gameStatus = 2;         // underWay
   bool endOfVoyageWords = false;  // the score screen's (or its question's) words are shown
 };
 

@@ -83,9 +83,12 @@ void drawHelpBox(ScreenCopy& copy, int top, int bottom) {
       uint8_t code = ' ';
       bool topRow = row == top, bottomRow = row == bottom;
       bool leftEdge = column == 0, rightEdge = column == kColumns - 1;
-      if (topRow) code = leftEdge ? kTopLeft : rightEdge ? kTopRight : kAcross;
-      else if (bottomRow) code = leftEdge ? kBottomLeft : rightEdge ? kBottomRight : kAcross;
-      else if (leftEdge || rightEdge) code = kDown;
+      if (topRow)
+        code = leftEdge ? kTopLeft : rightEdge ? kTopRight : kAcross;
+      else if (bottomRow)
+        code = leftEdge ? kBottomLeft : rightEdge ? kBottomRight : kAcross;
+      else if (leftEdge || rightEdge)
+        code = kDown;
       drawHelpGlyph(copy, code, row, column, kFrameColour);
     }
   }

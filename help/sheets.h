@@ -13,7 +13,7 @@
 // The pages of a screen's help, in order, for this view of the game.
 struct HelpSheet {
   const HelpPage* page;
-  bool framed;   // the drill's next click: its place is framed on the deck
+  bool framed;  // the drill's next click: its place is framed on the deck
   Region place;
 };
 std::vector<HelpSheet> helpSheets(const GameView& view);

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "clock/timer.h"
 #include "core/program.h"
 #include "core/reset.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/screen.h"
 #include "machine/machine.h"
-#include "clock/timer.h"
 
 PointerState pointer;
 
@@ -22,14 +22,14 @@ constexpr const char* kSourceName = "pointer";
 [[maybe_unused]] const bool registered = registerReset([] { pointer = PointerState{}; });
 
 // Each screen byte under the arrow becomes (screen | or) & ~and.
-constexpr uint8_t kArrowOr[kArrowRows][kArrowBytes] = {
-    {0x0C, 0x00, 0x00}, {0x03, 0x00, 0x00}, {0x3C, 0xC0, 0x00}, {0xCF, 0x30, 0x00},
-    {0x33, 0xCC, 0x00}, {0x0C, 0xF3, 0xFF}, {0x03, 0x3C, 0x03}, {0x00, 0xC0, 0x3C},
-    {0x03, 0xC0, 0x30}, {0x03, 0x0F, 0x0C}, {0x03, 0x30, 0xFC}, {0x03, 0xC0, 0x00}};
-constexpr uint8_t kArrowAnd[kArrowRows][kArrowBytes] = {
-    {0xF0, 0x00, 0x00}, {0xFC, 0x00, 0x00}, {0xC3, 0x00, 0x00}, {0x30, 0xC0, 0x00},
-    {0x06, 0x60, 0x00}, {0x03, 0x0C, 0x00}, {0x00, 0xC3, 0xF8}, {0x00, 0x3F, 0xC0},
-    {0x00, 0x3F, 0xC0}, {0x00, 0xF0, 0xF0}, {0x00, 0xC0, 0x00}, {0x00, 0x00, 0x00}};
+constexpr uint8_t kArrowOr[kArrowRows][kArrowBytes] = {{0x0C, 0x00, 0x00}, {0x03, 0x00, 0x00}, {0x3C, 0xC0, 0x00},
+                                                       {0xCF, 0x30, 0x00}, {0x33, 0xCC, 0x00}, {0x0C, 0xF3, 0xFF},
+                                                       {0x03, 0x3C, 0x03}, {0x00, 0xC0, 0x3C}, {0x03, 0xC0, 0x30},
+                                                       {0x03, 0x0F, 0x0C}, {0x03, 0x30, 0xFC}, {0x03, 0xC0, 0x00}};
+constexpr uint8_t kArrowAnd[kArrowRows][kArrowBytes] = {{0xF0, 0x00, 0x00}, {0xFC, 0x00, 0x00}, {0xC3, 0x00, 0x00},
+                                                        {0x30, 0xC0, 0x00}, {0x06, 0x60, 0x00}, {0x03, 0x0C, 0x00},
+                                                        {0x00, 0xC3, 0xF8}, {0x00, 0x3F, 0xC0}, {0x00, 0x3F, 0xC0},
+                                                        {0x00, 0xF0, 0xF0}, {0x00, 0xC0, 0x00}, {0x00, 0x00, 0x00}};
 
 constexpr int kMouseDivisor = 20;
 constexpr int kStepColumns = 3;
@@ -172,12 +172,8 @@ void chooseDevice() {
         pointer.useMouse = 0;
         pointer.useJoystick = askForJoystick();
         break;
-      case 3:
-        platform::consoleWrite(mousePresent ? "Mouse driver found!\n" : "Mouse driver not found!\n");
-        break;
-      default:
-        pointer.useMouse = 0;
-        break;
+      case 3: platform::consoleWrite(mousePresent ? "Mouse driver found!\n" : "Mouse driver not found!\n"); break;
+      default: pointer.useMouse = 0; break;
     }
   } while (!pointer.useKeypad && !pointer.useJoystick && !pointer.useMouse);
   if (pointer.useMouse) platform::setMouseInUse(true);
@@ -236,8 +232,10 @@ int stickDirection(uint8_t axis, int16_t centre, int16_t deadZone) {
 void readStick(DeviceReading* reading) {
   readJoystick(0);
   reading->button = (pointer.joystickState.portByte & kButtonBits) != kButtonBits ? 1 : 0;
-  reading->dx = stickDirection(pointer.joystickState.axisAX, pointer.joystickState.centreX, pointer.joystickState.deadZone);
-  reading->dy = stickDirection(pointer.joystickState.axisAY, pointer.joystickState.centreY, pointer.joystickState.deadZone);
+  reading->dx =
+      stickDirection(pointer.joystickState.axisAX, pointer.joystickState.centreX, pointer.joystickState.deadZone);
+  reading->dy =
+      stickDirection(pointer.joystickState.axisAY, pointer.joystickState.centreY, pointer.joystickState.deadZone);
 }
 
 // A key without a character (a keypad key with Num Lock off) flips Num Lock.
@@ -282,21 +280,53 @@ void readKeypad(DeviceReading* reading) {
   pointer.xStepPhase = 0;
   int dx = 0, dy = 0;
   switch (key) {
-    case '7': dx = -1; dy = -1; break;
-    case '8': case 72: dy = -1; break;
-    case '9': dx = 1; dy = -1; break;
-    case '4': case 75: dx = -1; break;
-    case '6': case 77: dx = 1; break;
-    case '1': dx = -1; dy = 1; break;
-    case '2': case 80: dy = 1; break;
-    case '3': dx = 1; dy = 1; break;
+    case '7':
+      dx = -1;
+      dy = -1;
+      break;
+    case '8':
+    case 72: dy = -1; break;
+    case '9':
+      dx = 1;
+      dy = -1;
+      break;
+    case '4':
+    case 75: dx = -1; break;
+    case '6':
+    case 77: dx = 1; break;
+    case '1':
+      dx = -1;
+      dy = 1;
+      break;
+    case '2':
+    case 80: dy = 1; break;
+    case '3':
+      dx = 1;
+      dy = 1;
+      break;
     default:
       // With Num Lock off the keypad's diagonals come as bare scan codes (Home,
       // PgUp, End, PgDn); they move like their digits instead of clicking.
-      if (scanCodeOnly && key == 71) { dx = -1; dy = -1; break; }
-      if (scanCodeOnly && key == 73) { dx = 1; dy = -1; break; }
-      if (scanCodeOnly && key == 79) { dx = -1; dy = 1; break; }
-      if (scanCodeOnly && key == 81) { dx = 1; dy = 1; break; }
+      if (scanCodeOnly && key == 71) {
+        dx = -1;
+        dy = -1;
+        break;
+      }
+      if (scanCodeOnly && key == 73) {
+        dx = 1;
+        dy = -1;
+        break;
+      }
+      if (scanCodeOnly && key == 79) {
+        dx = -1;
+        dy = 1;
+        break;
+      }
+      if (scanCodeOnly && key == 81) {
+        dx = 1;
+        dy = 1;
+        break;
+      }
       reading->button = 1;
       break;
   }

@@ -16,9 +16,7 @@ constexpr double kSampleOverheadMicros = 1.5;
 
 // Microseconds of one sample pass for an idle-loop delay: the pace the
 // calibration chooses its delay by.
-double gamePortSamplePassMicros(uint16_t sampleDelay) {
-  return kIdleLoopMicros * sampleDelay + kSampleOverheadMicros;
-}
+double gamePortSamplePassMicros(uint16_t sampleDelay) { return kIdleLoopMicros * sampleDelay + kSampleOverheadMicros; }
 
 // The one-shot pulse of an axis at position -1..1, in microseconds.
 double gamePortPulseMicros(float position) {
@@ -95,4 +93,3 @@ GamePortReading readGamePort(uint16_t sampleDelay) {
 }
 
 }  // namespace platform
-

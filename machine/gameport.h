@@ -10,7 +10,7 @@ namespace platform {
 
 struct StickInput {
   bool connected;
-  float x, y;   // -1..1, 0 0 centred
+  float x, y;  // -1..1, 0 0 centred
   bool fire;
 };
 

@@ -42,15 +42,9 @@ int16_t saturate16(int32_t value) { return int16_t(std::clamp<int32_t>(value, IN
 
 void apply(const InputEvent& event) {
   switch (event.kind) {
-    case InputEvent::key:
-      storeKey(event.scanCode, event.character);
-      break;
-    case InputEvent::keypadKey:
-      storeKeypadKey(event.digit);
-      break;
-    case InputEvent::numLockKey:
-      flipNumLock();
-      break;
+    case InputEvent::key: storeKey(event.scanCode, event.character); break;
+    case InputEvent::keypadKey: storeKeypadKey(event.digit); break;
+    case InputEvent::numLockKey: flipNumLock(); break;
     case InputEvent::mouseMotion:
       mouse.dx = saturate16(mouse.dx + event.dx);
       mouse.dy = saturate16(mouse.dy + event.dy);
@@ -64,15 +58,9 @@ void apply(const InputEvent& event) {
       if (event.down && !mouse.held) mouse.pressedSinceRead = true;
       mouse.held = event.down;
       break;
-    case InputEvent::stick:
-      stick = StickInput{event.connected, event.x, event.y, event.connected && event.down};
-      break;
-    case InputEvent::ctrlBreak:
-      raiseBreak();
-      break;
-    case InputEvent::quit:
-      raiseQuit();
-      break;
+    case InputEvent::stick: stick = StickInput{event.connected, event.x, event.y, event.connected && event.down}; break;
+    case InputEvent::ctrlBreak: raiseBreak(); break;
+    case InputEvent::quit: raiseQuit(); break;
   }
 }
 

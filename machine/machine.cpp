@@ -30,7 +30,7 @@ struct Keyboard {
 
 // Timer channel 0 and the interrupt it drives.
 struct InterruptTimer {
-  uint32_t period = 65536;     // PIT clocks between interrupts
+  uint32_t period = 65536;  // PIT clocks between interrupts
   void (*handler)() = nullptr;
   uint64_t nextDue = 0;
   bool inHandler = false;
@@ -48,8 +48,8 @@ bool quitPending = false;
 bool waitingNow = false;
 bool keyWaitNow = false;      // the coming pump waits for a console key
 bool keyWaitPumping = false;  // the pump running now does
-int pumpDepth = 0;  // pumps running now (a pump's own reads of input run none)
-uint64_t keysTaken = 0;  // keys read from the BIOS buffer so far
+int pumpDepth = 0;            // pumps running now (a pump's own reads of input run none)
+uint64_t keysTaken = 0;       // keys read from the BIOS buffer so far
 bool exiting = false;
 bool outputLost = false;
 pid_t exitThrowsInProcess = 0;  // the test process, where an exit is a ProgramExit
@@ -210,7 +210,6 @@ bool waitAnyKey() {
   biosReadKey();
   return true;
 }
-
 
 void storeKey(uint8_t scanCode, uint8_t character) {
   if (keyboard.count == kKeyBufferSize) return;  // full: the BIOS beeps and drops it

@@ -8,9 +8,9 @@
 // more of it through host.h; its own parts share internal.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstddef>
 
 namespace platform {
 
@@ -84,8 +84,8 @@ void consoleReadLine(char* buffer, int capacity);
 // character (0 for keys without one). The keypad digits give characters while the
 // emulated Num Lock flag (bit 5 of the flag byte 0040:0017) is set, and only scan
 // codes (71-73, 75-77, 79-82) while it is clear. Arrows give 72, 75, 77, 80.
-bool biosKeyWaiting();          // interrupt 16h function 01h
-uint16_t biosReadKey();         // interrupt 16h function 00h (waits, pumping)
+bool biosKeyWaiting();   // interrupt 16h function 01h
+uint16_t biosReadKey();  // interrupt 16h function 00h (waits, pumping)
 uint8_t keyboardFlags();
 void setKeyboardFlags(uint8_t value);
 
@@ -148,8 +148,8 @@ void waitingForInput();
 // time-stamped and rendered as sound.
 uint8_t readPort61();
 void writePort61(uint8_t value);
-void writePitMode(uint8_t value);       // port 43h
-void writePitChannel2(uint8_t value);   // port 42h
+void writePitMode(uint8_t value);      // port 43h
+void writePitChannel2(uint8_t value);  // port 42h
 
 // The noise timer: while active, channel 0 runs at 1,193,182 / 1,008 Hz and the
 // speaker gets a new random pitch in the band low..high Hz on every interrupt
@@ -170,10 +170,10 @@ GamePortReading readGamePort(uint16_t sampleDelay);
 
 // ---------------------------------------------------------------------------
 // Mouse driver (interrupt 33h).
-bool mouseDriverPresent();                 // vector test and function 0
+bool mouseDriverPresent();                   // vector test and function 0
 void mouseMotion(int16_t* dx, int16_t* dy);  // function 11: counts since last call
-uint16_t mouseButtons();                   // function 5: bit 0 left button (held, or
-                                           // pressed since the last call)
+uint16_t mouseButtons();                     // function 5: bit 0 left button (held, or
+                                             // pressed since the last call)
 // The game uses the mouse as its pointing device: the desktop captures it.
 void setMouseInUse(bool inUse);
 // The direct pointer (a start option, off by default): the host mouse's place
@@ -244,6 +244,8 @@ void dataFileDamaged(const char* dosName, const char* why);
 // <source> is the module's source name: each .cpp that asserts defines
 //   static constexpr const char* kSourceName = "dialog";
 // before using the macro.
-#define GAME_ASSERT(cond) \
-  do { if (!(cond)) ::platform::assertionFailed(kSourceName, __LINE__); } while (0)
+#define GAME_ASSERT(cond)                                            \
+  do {                                                               \
+    if (!(cond)) ::platform::assertionFailed(kSourceName, __LINE__); \
+  } while (0)
 #define GAME_BUGOUT() ::platform::bugout(kSourceName, __LINE__)

@@ -15,9 +15,20 @@ namespace {
 
 // PC scan codes the pause knows.
 enum Scan : uint8_t {
-  escape = 0x01, backspace = 0x0E, enter = 0x1C, space = 0x39, f1 = 0x3B,
-  home = 0x47, up = 0x48, pageUp = 0x49, left = 0x4B, keypadCentre = 0x4C, right = 0x4D,
-  end = 0x4F, down = 0x50, pageDown = 0x51,
+  escape = 0x01,
+  backspace = 0x0E,
+  enter = 0x1C,
+  space = 0x39,
+  f1 = 0x3B,
+  home = 0x47,
+  up = 0x48,
+  pageUp = 0x49,
+  left = 0x4B,
+  keypadCentre = 0x4C,
+  right = 0x4D,
+  end = 0x4F,
+  down = 0x50,
+  pageDown = 0x51,
 };
 // The keypad's digits as the keys they stand for (without Num Lock).
 constexpr uint8_t kKeypadScan[10] = {0x52, end, down, pageDown, left, keypadCentre, right, home, up, pageUp};
@@ -26,7 +37,7 @@ struct Pause {
   PauseKind kind = PauseKind::none;
   int page = 0;
   int pages = 1;
-  bool holding = false;  // the pump waits in the paused loop now
+  bool holding = false;                // the pump waits in the paused loop now
   uint8_t under[kScreenBytes] = {};    // the screen as the game left it
   uint8_t overlay[kScreenBytes] = {};  // what is shown meanwhile
 };
@@ -100,16 +111,12 @@ void endPause() {
 bool takenWhilePaused(const InputEvent& event) {
   const bool away = pause.kind == PauseKind::away;
   switch (event.kind) {
-    case InputEvent::key:
-      pauseKey(event.scanCode);
-      return true;
+    case InputEvent::key: pauseKey(event.scanCode); return true;
     case InputEvent::keypadKey:
       if (event.digit >= 0 && event.digit <= 9) pauseKey(kKeypadScan[event.digit]);
       return true;
-    case InputEvent::numLockKey:
-      return false;  // the keyboard's state, no press: the game keeps it in step
-    case InputEvent::mouseMotion:
-      return true;
+    case InputEvent::numLockKey: return false;  // the keyboard's state, no press: the game keeps it in step
+    case InputEvent::mouseMotion: return true;
     case InputEvent::mousePlace:
       devices.placeWaiting = true;
       devices.place = event;
@@ -132,9 +139,7 @@ bool takenWhilePaused(const InputEvent& event) {
     case InputEvent::ctrlBreak:
       if (away) endPause();
       return true;
-    case InputEvent::quit:
-      endPause();
-      return false;
+    case InputEvent::quit: endPause(); return false;
   }
   return true;
 }
@@ -164,8 +169,7 @@ int pausePageCount() { return pause.kind == PauseKind::none ? 0 : pause.pages; }
 
 void pauseKey(uint8_t scanCode) {
   switch (pause.kind) {
-    case PauseKind::none:
-      return;
+    case PauseKind::none: return;
     case PauseKind::away:
       if (scanCode == f1) {
         begin(PauseKind::help);
@@ -173,36 +177,24 @@ void pauseKey(uint8_t scanCode) {
         endPause();
       }
       return;
-    case PauseKind::help:
-      break;
+    case PauseKind::help: break;
   }
   switch (scanCode) {
     case escape:
-    case f1:
-      endPause();
-      return;
+    case f1: endPause(); return;
     case space:
     case pageDown:
     case enter:
     case right:
     case down:
-    case keypadCentre:
-      turnTo(pause.page + 1);
-      return;
+    case keypadCentre: turnTo(pause.page + 1); return;
     case pageUp:
     case backspace:
     case left:
-    case up:
-      turnTo(pause.page - 1);
-      return;
-    case home:
-      turnTo(0);
-      return;
-    case end:
-      turnTo(pause.pages - 1);
-      return;
-    default:
-      return;
+    case up: turnTo(pause.page - 1); return;
+    case home: turnTo(0); return;
+    case end: turnTo(pause.pages - 1); return;
+    default: return;
   }
 }
 

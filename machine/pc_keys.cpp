@@ -17,10 +17,22 @@ constexpr uint8_t kNumLockFlag = 0x20;
 bool namedKey(int usage, bool shift, uint8_t* scan, uint8_t* character) {
   *character = 0;
   switch (usage) {
-    case hid::enter: *scan = 0x1C; *character = 13; return true;
-    case hid::escape: *scan = 0x01; *character = 27; return true;
-    case hid::backspace: *scan = 0x0E; *character = 8; return true;
-    case hid::tab: *scan = 0x0F; *character = shift ? 0 : 9; return true;
+    case hid::enter:
+      *scan = 0x1C;
+      *character = 13;
+      return true;
+    case hid::escape:
+      *scan = 0x01;
+      *character = 27;
+      return true;
+    case hid::backspace:
+      *scan = 0x0E;
+      *character = 8;
+      return true;
+    case hid::tab:
+      *scan = 0x0F;
+      *character = shift ? 0 : 9;
+      return true;
     case hid::up: *scan = 72; return true;
     case hid::left: *scan = 75; return true;
     case hid::right: *scan = 77; return true;

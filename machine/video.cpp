@@ -103,9 +103,8 @@ void consoleLineFeed() {
 }
 
 // The sixteen colours of the CGA monitor (colour 6 is brown, not dark yellow).
-constexpr uint32_t kCgaColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr uint32_t kCgaColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // Register 2 at its power-on value: the picture unshifted.
 constexpr uint8_t kSyncCentred = 45;
@@ -197,17 +196,12 @@ void consolePutChar(char ch) {
     return;
   }
   switch (c) {
-    case 7:
-      return;
+    case 7: return;
     case 8:
       if (video.column > 0) --video.column;
       return;
-    case 10:
-      consoleLineFeed();
-      return;
-    case 13:
-      video.column = 0;
-      return;
+    case 10: consoleLineFeed(); return;
+    case 13: video.column = 0; return;
     default:
       if (video.row > 24) consoleLineFeed();
       if (video.column > 39) video.column = 39;

@@ -2,11 +2,11 @@
 // for mending the hull and replacing every destroyed gun, all or nothing.
 #include "port/shipyard.h"
 
+#include "clock/timer.h"
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "port/market.h"
 #include "port/purse.h"
-#include "clock/timer.h"
 
 namespace {
 

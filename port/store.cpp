@@ -12,12 +12,12 @@
 #include "sound/cues.h"
 
 const Region kStoreRegions[kStoreRegionCount] = {
-    {12, 3, 78, 15},     // crew
-    {96, 66, 150, 77},   // cannonball and powder
-    {108, 0, 162, 27},   // provisions
-    {84, 38, 138, 56},   // shopkeeper
-    {0, 51, 60, 77},     // window
-    {0, 17, 96, 29},     // door
+    {12, 3, 78, 15},    // crew
+    {96, 66, 150, 77},  // cannonball and powder
+    {108, 0, 162, 27},  // provisions
+    {84, 38, 138, 56},  // shopkeeper
+    {0, 51, 60, 77},    // window
+    {0, 17, 96, 29},    // door
 };
 
 namespace {

@@ -2,6 +2,7 @@
 // price haggled over, a quantity chosen and the bargain struck.
 #include "port/trader.h"
 
+#include "clock/timer.h"
 #include "core/reset.h"
 #include "dialog/regions.h"
 #include "dialog/texts.h"
@@ -12,7 +13,6 @@
 #include "port/purse.h"
 #include "port/shipyard.h"
 #include "port/store.h"
-#include "clock/timer.h"
 
 static constexpr const char* kSourceName = "port";
 
@@ -29,7 +29,7 @@ TraderState trader = kTraderAtStart;
 
 // Tea, Silk, Muskets, Medicine, Cocoa, Wool, Tobacco, Rum as the picture shows them.
 const Region kManifestRegions[kGoodsCount] = {
-    {102, 21, 108, 30}, {84, 21, 90, 33},   {54, 21, 72, 30}, {120, 27, 138, 33},
+    {102, 21, 108, 30}, {84, 21, 90, 33},   {54, 21, 72, 30},  {120, 27, 138, 33},
     {54, 51, 72, 60},   {132, 42, 138, 48}, {96, 33, 108, 36}, {60, 42, 72, 48},
 };
 

@@ -2,10 +2,10 @@
 // noise loop of timed bursts.
 #include "sound/speaker.h"
 
+#include "clock/timer.h"
 #include "core/program.h"
 #include "core/reset.h"
 #include "machine/machine.h"
-#include "clock/timer.h"
 
 SpeakerState speaker;
 
@@ -31,14 +31,9 @@ void playNote(int16_t divisor, int16_t command) {
       squareWaveMode();
       writeDivisor(count);
       return;
-    case 2:
-      writeDivisor(count);
-      return;
-    case 3:
-      platform::writePort61(platform::readPort61() & ~0x03);
-      return;
-    default:
-      platform::fatalMessage("Bad command in playNote: %i\n", command);
+    case 2: writeDivisor(count); return;
+    case 3: platform::writePort61(platform::readPort61() & ~0x03); return;
+    default: platform::fatalMessage("Bad command in playNote: %i\n", command);
   }
 }
 

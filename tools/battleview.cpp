@@ -25,17 +25,16 @@
 
 #include "battle/battle.h"
 #include "battle/state.h"
-#include "core/state.h"
-#include "input/pointer.h"
 #include "clock/timer.h"
+#include "core/state.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
 #include "host/headless/headless.h"
+#include "input/pointer.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/screenshot.h"
-
 
 namespace {
 
@@ -107,16 +106,17 @@ struct RunOptions {
   battle.firstBattle = 0;  // the seed given, not the clock's
   seedRandom(uint32_t(run.seed));
   int16_t result = seaBattle(int16_t(kind));
-  std::printf("result %d, hull damage %d, men %d, shot %d, loop cycles %llu\n", result, voyage.hullDamage,
-              voyage.men, voyage.shot, (unsigned long long)battleCycles);
+  std::printf("result %d, hull damage %d, men %d, shot %d, loop cycles %llu\n", result, voyage.hullDamage, voyage.men,
+              voyage.shot, (unsigned long long)battleCycles);
   bool written = platform::writeScreenshot(out.c_str());
   platform::exitProgram(written ? 0 : 1);
 }
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: battleview OUT.png [--data DIR] [--kind 20|40|57] [--scene setup|action|ships|damage]\n"
-                       "       battleview OUT.png --run SCRIPT [--kind K] [--wav FILE] [--seed N] [--day N] [--men N]\n"
-                       "                  [--elevation N] [--loaded GUNS] [--destroyed GUNS]\n");
+  std::fprintf(stderr,
+               "usage: battleview OUT.png [--data DIR] [--kind 20|40|57] [--scene setup|action|ships|damage]\n"
+               "       battleview OUT.png --run SCRIPT [--kind K] [--wav FILE] [--seed N] [--day N] [--men N]\n"
+               "                  [--elevation N] [--loaded GUNS] [--destroyed GUNS]\n");
   std::exit(2);
 }
 
@@ -131,19 +131,32 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) usage();
       return argv[++i];
     };
-    if (!std::strcmp(argv[i], "--data")) data = value();
-    else if (!std::strcmp(argv[i], "--kind")) kind = std::atoi(value().c_str());
-    else if (!std::strcmp(argv[i], "--scene")) scene = value();
-    else if (!std::strcmp(argv[i], "--run")) run.script = value();
-    else if (!std::strcmp(argv[i], "--wav")) run.wav = value();
-    else if (!std::strcmp(argv[i], "--seed")) run.seed = std::atol(value().c_str());
-    else if (!std::strcmp(argv[i], "--day")) run.day = std::atoi(value().c_str());
-    else if (!std::strcmp(argv[i], "--men")) run.men = std::atoi(value().c_str());
-    else if (!std::strcmp(argv[i], "--elevation")) run.elevation = std::atoi(value().c_str());
-    else if (!std::strcmp(argv[i], "--loaded")) run.loaded = value();
-    else if (!std::strcmp(argv[i], "--destroyed")) run.destroyed = value();
-    else if (argv[i][0] == '-' || !out.empty()) usage();
-    else out = argv[i];
+    if (!std::strcmp(argv[i], "--data"))
+      data = value();
+    else if (!std::strcmp(argv[i], "--kind"))
+      kind = std::atoi(value().c_str());
+    else if (!std::strcmp(argv[i], "--scene"))
+      scene = value();
+    else if (!std::strcmp(argv[i], "--run"))
+      run.script = value();
+    else if (!std::strcmp(argv[i], "--wav"))
+      run.wav = value();
+    else if (!std::strcmp(argv[i], "--seed"))
+      run.seed = std::atol(value().c_str());
+    else if (!std::strcmp(argv[i], "--day"))
+      run.day = std::atoi(value().c_str());
+    else if (!std::strcmp(argv[i], "--men"))
+      run.men = std::atoi(value().c_str());
+    else if (!std::strcmp(argv[i], "--elevation"))
+      run.elevation = std::atoi(value().c_str());
+    else if (!std::strcmp(argv[i], "--loaded"))
+      run.loaded = value();
+    else if (!std::strcmp(argv[i], "--destroyed"))
+      run.destroyed = value();
+    else if (argv[i][0] == '-' || !out.empty())
+      usage();
+    else
+      out = argv[i];
   }
   if (out.empty() || (kind != kQuietPassage && kind != kKidnapperBattle && kind != kEncounterBattle)) usage();
   if (!run.script.empty()) return runBattle(out, data, kind, run);
@@ -153,7 +166,8 @@ int main(int argc, char** argv) {
   platform::setDataDirectory(data.c_str());
   platform::setVideoMode(4);
   clearScreen(0);
-  loadPicture(picdraw.pictureBuffer, kind == kKidnapperBattle ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak", kPictureBufferSize);
+  loadPicture(picdraw.pictureBuffer, kind == kKidnapperBattle ? ".\\pak\\BLDFITE.pak" : ".\\pak\\sea.pak",
+              kPictureBufferSize);
   showPicture(picdraw.pictureBuffer);
   loadAllSprites();
 
@@ -182,8 +196,8 @@ int main(int argc, char** argv) {
     struct Place {
       int range, mirrored, damage, x, bottom;
     };
-    const Place places[] = {{0, 0, 0, 1, 50},   {0, 0, 1, 11, 50},  {0, 0, 2, 21, 50},  {1, 0, 0, 32, 50},
-                            {1, 0, 1, 46, 50},  {1, 0, 2, 60, 50},  {2, 0, 0, 1, 106},  {2, 0, 1, 21, 106},
+    const Place places[] = {{0, 0, 0, 1, 50},   {0, 0, 1, 11, 50}, {0, 0, 2, 21, 50}, {1, 0, 0, 32, 50},
+                            {1, 0, 1, 46, 50},  {1, 0, 2, 60, 50}, {2, 0, 0, 1, 106}, {2, 0, 1, 21, 106},
                             {2, 0, 2, 41, 106}, {2, 1, 0, 61, 106}};
     for (const Place& p : places) {
       // Save-under sprites keep one place each: a copy drawn straight onto the

@@ -18,21 +18,20 @@
 #include <cstring>
 #include <string>
 
+#include "app/scores.h"
+#include "clock/timer.h"
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/texts.h"
-#include "world/chart.h"
-#include "world/voyage.h"
-#include "app/scores.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
-#include "input/pointer.h"
 #include "host/headless/headless.h"
+#include "input/pointer.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/screenshot.h"
-#include "clock/timer.h"
-
+#include "world/chart.h"
+#include "world/voyage.h"
 
 namespace {
 
@@ -40,15 +39,17 @@ constexpr int kNoDialog = -1;
 
 struct Screen {
   const char* name;
-  int firstDialog;         // the dialog that opens at once, or kNoDialog
+  int firstDialog;             // the dialog that opens at once, or kNoDialog
   int16_t pointerX, pointerY;  // where the pointer rests when no dialog shows
 };
 
 constexpr Screen kScreens[] = {
-    {"LOGO", 59, 0, 0},      {"africa", 4, 30, 50},    {"booty", kNoDialog, 56, 40},
-    {"lagoon", 26, 0, 0},    {"map", kNoDialog, 48, 108}, {"ransom", 16, 0, 0},
-    {"noship", kNoDialog, 0, 0}, {"shipsink", kNoDialog, 0, 0}, {"trader", 7, 0, 0},
-    {"manifest", kNoDialog, 36, 62}, {"genstore", 9, 0, 0}, {"repair", 30, 0, 0},
+    {"LOGO", 59, 0, 0},           {"africa", 4, 30, 50},
+    {"booty", kNoDialog, 56, 40}, {"lagoon", 26, 0, 0},
+    {"map", kNoDialog, 48, 108},  {"ransom", 16, 0, 0},
+    {"noship", kNoDialog, 0, 0},  {"shipsink", kNoDialog, 0, 0},
+    {"trader", 7, 0, 0},          {"manifest", kNoDialog, 36, 62},
+    {"genstore", 9, 0, 0},        {"repair", 30, 0, 0},
 };
 
 const Screen* findScreen(const std::string& name) {
@@ -76,7 +77,7 @@ void openDialog(int n) {
     }
   }
   switch (n) {  // a few with values that read better on their screens
-    case 7:  // Vantrell from Casablanca
+    case 7:     // Vantrell from Casablanca
       args[0].text = traderName(4);
       args[1].text = placeName(4);
       break;

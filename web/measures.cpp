@@ -3,6 +3,4 @@
 // a counter needs no part of the game's stack, so it is safe at any moment.
 #include "battle/battle.h"
 
-extern "C" __attribute__((used, visibility("default"))) double kestrel_battle_cycles() {
-  return double(battleCycles);
-}
+extern "C" __attribute__((used, visibility("default"))) double kestrel_battle_cycles() { return double(battleCycles); }

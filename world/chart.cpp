@@ -9,11 +9,11 @@
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
 #include "dialog/texts.h"
-#include "world/passage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 #include "sound/cues.h"
+#include "world/passage.h"
 
 const Region kChartRegions[kChartRegionCount] = {
     {6, 3, 24, 21},     // Azores
@@ -94,8 +94,8 @@ void drawStatusPanel() {
   std::snprintf(row, sizeof row, "%c    Men: %2i  Food: %3i  Gold: %5li   %c", kSide, voyage.men, voyage.food,
                 long(voyage.gold), kSide);
   drawText(row);
-  std::snprintf(row, sizeof row, "%c%c      Cannonball & Powder: %2i       %c%c", kBottomLeft, kTopRight,
-                voyage.shot, kTopLeft, kBottomRight);
+  std::snprintf(row, sizeof row, "%c%c      Cannonball & Powder: %2i       %c%c", kBottomLeft, kTopRight, voyage.shot,
+                kTopLeft, kBottomRight);
   drawText(row);
   drawPanelRule(kBottomLeft, kBottomRight);
 }

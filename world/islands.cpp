@@ -6,10 +6,10 @@
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
-#include "world/ransom.h"
-#include "world/voyage.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
+#include "world/ransom.h"
+#include "world/voyage.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ void digInVain() {
 // western cape under the setting sun, the spring, the palms, the east cape
 // (the second land the sunrise reaches, after the islet) and the lone islet.
 const Region treasureSpots[kTreasureSpotCount] = {
-    {90, 23, 96, 23},   {42, 20, 54, 23}, {102, 47, 114, 50},
-    {78, 32, 90, 35},   {48, 56, 60, 59}, {72, 62, 84, 65},
+    {90, 23, 96, 23}, {42, 20, 54, 23}, {102, 47, 114, 50}, {78, 32, 90, 35}, {48, 56, 60, 59}, {72, 62, 84, 65},
 };
 
 namespace {

@@ -9,12 +9,12 @@
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
-#include "world/chart.h"
-#include "world/passage.h"
 #include "graphics/picdraw.h"
 #include "input/pointer.h"
 #include "port/market.h"
 #include "sound/cues.h"
+#include "world/chart.h"
+#include "world/passage.h"
 
 TravelState travel = {seaBattle};
 
@@ -86,7 +86,7 @@ void voyageStep() {
     return;
   }
   chooseDestination();
-  if (quitFlag) return;  // a break or a starved crew: the ship stays where it was
+  if (quitFlag) return;                           // a break or a starved crew: the ship stays where it was
   if (voyage.destination == voyage.port) return;  // back into the same place, nothing sailed
 
   int16_t outcome = travel.playPassage(encounterLikely() ? kEncounterBattle : kQuietPassage);

@@ -9,8 +9,8 @@
 namespace platform::headless {
 
 struct Options {
-  std::string scriptPath;   // empty: no script (tests drive input directly)
-  std::string wavPath;      // empty: no sound file
+  std::string scriptPath;  // empty: no script (tests drive input directly)
+  std::string wavPath;     // empty: no sound file
   bool mousePresent = true;
   bool joystickPresent = true;
   bool recordSpeakerEvents = false;  // keep every speaker write for renderSoundTo
@@ -35,11 +35,11 @@ void addScriptCommand(const std::string& name, CommandHandler handler);
 
 // Direct input for tests, without pacing: posted to the input stream at once and
 // taken by the next pump (every read of a device runs one).
-void pressKey(const std::string& name);     // the names of the script's key command
+void pressKey(const std::string& name);  // the names of the script's key command
 void moveMouse(int16_t dx, int16_t dy);
-void placeMouse(int16_t x, int16_t y);     // the host mouse on the picture (direct pointer)
+void placeMouse(int16_t x, int16_t y);  // the host mouse on the picture (direct pointer)
 void setMouseButton(bool down);
-void setStick(float x, float y);           // -1..1, 0 0 centred
+void setStick(float x, float y);  // -1..1, 0 0 centred
 void setFire(bool down);
 void setMouseConnected(bool present);
 void setJoystickConnected(bool present);

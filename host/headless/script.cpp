@@ -45,7 +45,7 @@ struct Script {
   ScriptSource source;
   Presses presses;
   bool active = false;
-  uint64_t waitUntil = 0;   // a `wait` in progress
+  uint64_t waitUntil = 0;  // a `wait` in progress
   uint64_t blockedSince = 0;
   std::map<std::string, CommandHandler, std::less<>> extra;
 };
@@ -55,10 +55,9 @@ Script script;
 // Key names of the script: one character, or a named key.
 bool keyFromName(const std::string& name, uint8_t* scan, uint8_t* character, int* keypadDigit) {
   static const std::map<std::string, std::pair<uint8_t, uint8_t>> named = {
-      {"enter", {0x1C, 13}}, {"esc", {0x01, 27}},  {"backspace", {0x0E, 8}}, {"tab", {0x0F, 9}},
-      {"space", {0x39, 32}}, {"up", {72, 0}},     {"down", {80, 0}},         {"left", {75, 0}},
-      {"right", {77, 0}},    {"home", {0x47, 0}}, {"end", {0x4F, 0}},        {"pgup", {0x49, 0}},
-      {"pgdn", {0x51, 0}},   {"f1", {0x3B, 0}}};
+      {"enter", {0x1C, 13}}, {"esc", {0x01, 27}}, {"backspace", {0x0E, 8}}, {"tab", {0x0F, 9}}, {"space", {0x39, 32}},
+      {"up", {72, 0}},       {"down", {80, 0}},   {"left", {75, 0}},        {"right", {77, 0}}, {"home", {0x47, 0}},
+      {"end", {0x4F, 0}},    {"pgup", {0x49, 0}}, {"pgdn", {0x51, 0}},      {"f1", {0x3B, 0}}};
   *keypadDigit = -1;
   if (name.size() == 3 && name.compare(0, 2, "kp") == 0 && name[2] >= '0' && name[2] <= '9') {
     *keypadDigit = name[2] - '0';
@@ -227,8 +226,8 @@ void runInputCommand(int lineNumber, std::string_view command, std::string_view 
     pressKeyOfLine(lineNumber, rest);
   } else if (command == "mouse") {
     long long dx = 0, dy = 0;
-    bool valid = w.size() == 2 && parseInteger(w[0], INT16_MIN, INT16_MAX, &dx) &&
-                 parseInteger(w[1], INT16_MIN, INT16_MAX, &dy);
+    bool valid =
+        w.size() == 2 && parseInteger(w[0], INT16_MIN, INT16_MAX, &dx) && parseInteger(w[1], INT16_MIN, INT16_MAX, &dy);
     if (!valid) scriptError(lineNumber, "mouse needs two counts from -32768 to 32767: " + quoted(rest));
     moveMouse(int16_t(dx), int16_t(dy));
   } else if (command == "place") {
@@ -277,8 +276,8 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
     long long ticks = 0;
     std::vector<std::string> w = words(rest);
     if (w.size() != 1 || !parseInteger(w[0], 0, kMaxWaitTicks, &ticks))
-      scriptError(lineNumber, "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) + ": " +
-                                  quoted(rest));
+      scriptError(lineNumber,
+                  "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) + ": " + quoted(rest));
     // No time passes in a pause: its wait is over at once.
     if (ticks > 0 && !gamePaused()) script.waitUntil = now() + uint64_t(ticks) * 65536;
     return true;
@@ -398,7 +397,6 @@ void resetScript() {
   script.active = false;
   script.waitUntil = 0;
   script.blockedSince = 0;
-
 }
 
 void loadScriptText(std::string text) {

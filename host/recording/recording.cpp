@@ -62,9 +62,9 @@ struct Session {
   std::vector<uint8_t> bytes;
   format::Header header;
   format::Decoder decoder;
-  Record pending;            // the next record to play
-  uint64_t playDelta = 0;    // the step of the current run
-  uint64_t leftInRun = 0;    // clock values of the current run not yet used
+  Record pending;          // the next record to play
+  uint64_t playDelta = 0;  // the step of the current run
+  uint64_t leftInRun = 0;  // clock values of the current run not yet used
   bool paced = false;
   bool quitPlayed = false;
   // Continuing the last run: replayed, then live.
@@ -75,8 +75,8 @@ struct Session {
   bool recordLive = true;
   bool playerQuit = false;
   std::string directory;
-  Recording prefix;             // what is replayed, re-recorded when going live
-  uint64_t liveOffset = 0;      // machine time less the back end's, live
+  Recording prefix;         // what is replayed, re-recorded when going live
+  uint64_t liveOffset = 0;  // machine time less the back end's, live
   std::chrono::steady_clock::time_point lastShown;
   // The speaker's state at the end of the replay, as the writes that make it.
   std::vector<SpeakerEvent> heldMode, heldChannel2, heldNoise;
@@ -205,16 +205,12 @@ void holdSpeaker(const SpeakerEvent& event) {
         session.heldChannel2.erase(session.heldChannel2.begin(), session.heldChannel2.end() - long(keep));
       }
       break;
-    case SpeakerEvent::noiseStart:
-      session.heldNoise = {event};
-      break;
+    case SpeakerEvent::noiseStart: session.heldNoise = {event}; break;
     case SpeakerEvent::noiseBand:
       if (!session.heldNoise.empty()) session.heldNoise.resize(1);
       session.heldNoise.push_back(event);
       break;
-    case SpeakerEvent::noiseStop:
-      session.heldNoise.clear();
-      break;
+    case SpeakerEvent::noiseStop: session.heldNoise.clear(); break;
   }
 }
 
@@ -257,8 +253,8 @@ bool recordingShutdown() {
   // A recording cut short cannot be played: none is left rather than that.
   if (session.writeFailed || !commitWrite(session.file)) {
     abandonWrite(session.file);
-    std::fprintf(stderr, "kestrel: writing the recording %s failed (%s); no recording is left\n",
-                 session.path.c_str(), session.file.reason.c_str());
+    std::fprintf(stderr, "kestrel: writing the recording %s failed (%s); no recording is left\n", session.path.c_str(),
+                 session.file.reason.c_str());
     return false;
   }
   return ok;
@@ -523,7 +519,8 @@ void goLive() {
     if (mayReplace(path, &reason)) {
       for (int back = kKeptRuns - 1; back >= 1; --back) {
         std::string from = lastRunPath(session.directory, back - 1), to = lastRunPath(session.directory, back);
-        if (isRegularFile(from) && (!std::filesystem::exists(std::filesystem::symlink_status(to)) || isRegularFile(to))) {
+        if (isRegularFile(from) &&
+            (!std::filesystem::exists(std::filesystem::symlink_status(to)) || isRegularFile(to))) {
           std::rename(from.c_str(), to.c_str());
         }
       }

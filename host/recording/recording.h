@@ -30,7 +30,7 @@ struct DataFile {
   std::string name;      // as the data overlay names it ("pak/title.pak")
   bool present = false;  // false: it could not be opened
   uint64_t size = 0;
-  uint64_t hash = 0;     // 64-bit FNV-1a of its bytes
+  uint64_t hash = 0;  // 64-bit FNV-1a of its bytes
 };
 
 // What a recording holds, as read from a file.
@@ -41,7 +41,7 @@ struct Recording {
   // The score table at the start (version 3 on): hasTable false is none (no
   // file, or a short one).
   bool hasTable = false;
-  std::vector<uint8_t> table;  // kScoreTableBytes when hasTable
+  std::vector<uint8_t> table;       // kScoreTableBytes when hasTable
   std::vector<DataFile> dataFiles;  // the data files the game read (version 3 on)
   // In order: time runs (each pump's clock advances by delta, count times) and
   // the events taken at the pump after the run before them.

@@ -80,8 +80,7 @@ bool readEvent(Reader& in, InputEvent* event, std::string* error) {
   event->kind = InputEvent::Kind(kind);
   uint8_t b = 0;
   switch (kind) {
-    case InputEvent::key:
-      return in.byte(&event->scanCode) && in.byte(&event->character);
+    case InputEvent::key: return in.byte(&event->scanCode) && in.byte(&event->character);
     case InputEvent::keypadKey:
       if (!in.byte(&b)) return false;
       if (b > 9) {
@@ -90,8 +89,7 @@ bool readEvent(Reader& in, InputEvent* event, std::string* error) {
       }
       event->digit = int8_t(b);
       return true;
-    case InputEvent::mouseMotion:
-      return in.int16(&event->dx) && in.int16(&event->dy);
+    case InputEvent::mouseMotion: return in.int16(&event->dx) && in.int16(&event->dy);
     case InputEvent::mouseButton:
       if (!in.byte(&b)) return false;
       if (b > 1) {
@@ -120,11 +118,8 @@ bool readEvent(Reader& in, InputEvent* event, std::string* error) {
       return true;
     case InputEvent::numLockKey:
     case InputEvent::ctrlBreak:
-    case InputEvent::quit:
-      return true;
-    default:
-      *error = "an unknown kind of event";
-      return false;
+    case InputEvent::quit: return true;
+    default: *error = "an unknown kind of event"; return false;
   }
 }
 
@@ -156,16 +151,12 @@ void putEvent(std::vector<uint8_t>& out, const InputEvent& event) {
       out.push_back(event.scanCode);
       out.push_back(event.character);
       break;
-    case InputEvent::keypadKey:
-      out.push_back(uint8_t(event.digit));
-      break;
+    case InputEvent::keypadKey: out.push_back(uint8_t(event.digit)); break;
     case InputEvent::mouseMotion:
       put16(out, event.dx);
       put16(out, event.dy);
       break;
-    case InputEvent::mouseButton:
-      out.push_back(event.down ? 1 : 0);
-      break;
+    case InputEvent::mouseButton: out.push_back(event.down ? 1 : 0); break;
     case InputEvent::stick:
       out.push_back(uint8_t((event.connected ? 1 : 0) | (event.down ? 2 : 0)));
       putFloat(out, event.x);
@@ -177,8 +168,7 @@ void putEvent(std::vector<uint8_t>& out, const InputEvent& event) {
       break;
     case InputEvent::numLockKey:
     case InputEvent::ctrlBreak:
-    case InputEvent::quit:
-      break;
+    case InputEvent::quit: break;
   }
 }
 
@@ -214,8 +204,8 @@ bool Decoder::begin(const uint8_t* data, size_t size, Header* header, std::strin
   }
   version_ = data[8];
   if (version_ < kFirstVersion || version_ > kVersion) {
-    *error = "a recording of version " + std::to_string(version_) + ", not " + std::to_string(kFirstVersion) +
-             " to " + std::to_string(kVersion);
+    *error = "a recording of version " + std::to_string(version_) + ", not " + std::to_string(kFirstVersion) + " to " +
+             std::to_string(kVersion);
     return false;
   }
   const uint8_t knownFlags = version_ == 1 ? kFlagMouse : kFlagMouse | kFlagDirectPointer;

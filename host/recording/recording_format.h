@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/input_stream.h"
 #include "host/recording/recording.h"
+#include "machine/input_stream.h"
 
 namespace platform::recording::format {
 

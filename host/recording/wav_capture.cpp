@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/host.h"
 #include "audio/speaker_render.h"
 #include "audio/wav_writer.h"
+#include "machine/host.h"
 
 namespace platform {
 

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/speaker_render.h"
+#include "host/sdl/parts.h"
 #include "machine/machine.h"
 #include "machine/realtime.h"
-#include "host/sdl/parts.h"
-#include "audio/speaker_render.h"
 
 namespace platform::sdl {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/sdl/parts.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/pause.h"
 #include "machine/realtime.h"
-#include "host/sdl/parts.h"
 
 namespace platform::sdl {
 
@@ -20,9 +20,7 @@ bool running = false;
 
 void handleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      requestQuit();
-      break;
+    case SDL_QUIT: requestQuit(); break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) requestQuit();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) inputFocusChanged(true);
@@ -33,12 +31,8 @@ void handleEvent(const SDL_Event& event) {
       videoHandleEvent(event);
       break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      videoHandleEvent(event);
-      break;
-    default:
-      inputHandleEvent(event);
-      break;
+    case SDL_RENDER_DEVICE_RESET: videoHandleEvent(event); break;
+    default: inputHandleEvent(event); break;
   }
 }
 

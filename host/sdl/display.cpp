@@ -41,7 +41,8 @@ bool ending = false;  // the game's end after the loss has begun
     std::fprintf(stderr, "kestrel: the display %s was lost (its X server went away); the game ends\n",
                  displayName.c_str());
   } else {
-    std::fprintf(stderr, "kestrel: the display was lost (another program destroyed the game's window); the game ends\n");
+    std::fprintf(stderr,
+                 "kestrel: the display was lost (another program destroyed the game's window); the game ends\n");
   }
   std::fflush(stderr);
   exitProgramAtOnce(1);
@@ -68,8 +69,8 @@ int onConnectionLost(Display*) {
 // Requests about the game's window once it is gone fail; every other X error
 // goes where it went before (SDL's own handler, then Xlib's).
 int onXError(Display* display, XErrorEvent* error) {
-  bool aboutTheWindow = error->resourceid == gameWindow && (error->error_code == BadWindow ||
-                                                             error->error_code == BadDrawable);
+  bool aboutTheWindow =
+      error->resourceid == gameWindow && (error->error_code == BadWindow || error->error_code == BadDrawable);
   if (aboutTheWindow) loss = windowDestroyed;
   // Once the window is gone, what hung on it (its input context, its drawable)
   // fails too: the game ends at its next pump all the same.

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "machine/input_stream.h"
-#include "machine/pc_keys.h"
-#include "machine/machine.h"
 #include "host/sdl/parts.h"
+#include "machine/input_stream.h"
+#include "machine/machine.h"
+#include "machine/pc_keys.h"
 #include "machine/screenshot.h"
 
 namespace platform::sdl {
@@ -28,8 +28,8 @@ static_assert(int(SDL_SCANCODE_NUMLOCKCLEAR) == hid::numLock && int(SDL_SCANCODE
 static_assert(int(SDL_SCANCODE_KP_PERIOD) == hid::kpPeriod && int(SDL_SCANCODE_NONUSBACKSLASH) == hid::nonUsBackslash);
 
 struct KeyboardState {
-  uint8_t textScan = 0;     // the key whose character the next text event brings
-  bool swallowText = false; // the key already went in: drop the text it makes
+  uint8_t textScan = 0;      // the key whose character the next text event brings
+  bool swallowText = false;  // the key already went in: drop the text it makes
 };
 
 KeyboardState keys;
@@ -184,12 +184,8 @@ void inputClose() {
 
 void inputHandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_KEYDOWN:
-      keyDown(event.key);
-      break;
-    case SDL_TEXTINPUT:
-      textInput(event.text);
-      break;
+    case SDL_KEYDOWN: keyDown(event.key); break;
+    case SDL_TEXTINPUT: textInput(event.text); break;
     case SDL_MOUSEMOTION: {
       if (directMouse()) {
         postMousePlace(event.motion.x, event.motion.y);
@@ -214,17 +210,14 @@ void inputHandleEvent(const SDL_Event& event) {
         postMouseButton(false);
       }
       break;
-    case SDL_JOYDEVICEADDED:
-      openStick(event.jdevice.which);
-      break;
+    case SDL_JOYDEVICEADDED: openStick(event.jdevice.which); break;
     case SDL_JOYDEVICEREMOVED:
       if (event.jdevice.which == stick.id) {
         closeStick();
         openFirstStick();
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -258,8 +251,8 @@ bool readStick(float* x, float* y, bool* fire) {
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) *x = 1;
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) *y = -1;
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) *y = 1;
-    for (auto button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
-                        SDL_CONTROLLER_BUTTON_Y}) {
+    for (auto button :
+         {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y}) {
       if (SDL_GameControllerGetButton(c, button)) *fire = true;
     }
     return true;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "machine/host.h"
 #include "host/sdl/desktop.h"
+#include "machine/host.h"
 
 namespace platform::sdl {
 

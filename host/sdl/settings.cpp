@@ -77,8 +77,8 @@ void loadSettings(DesktopOptions* options) {
   DesktopOptions read = *options;
   int bad = ini_parse_string(text.c_str(), takeSetting, &read);
   if (bad != 0) {
-    std::fprintf(stderr, "kestrel: %s: line %d (and any other bad line) is not a setting; skipped\n",
-                 path.c_str(), bad);
+    std::fprintf(stderr, "kestrel: %s: line %d (and any other bad line) is not a setting; skipped\n", path.c_str(),
+                 bad);
   }
   settings.values = read;
   *options = read;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/sdl/parts.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "host/sdl/parts.h"
 
 namespace platform::sdl {
 
@@ -51,7 +51,8 @@ void destroyTextures() {
 }
 
 bool createScreenTexture() {
-  video.screen = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  video.screen =
+      SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
   if (!video.screen) return false;
   SDL_SetTextureScaleMode(video.screen, SDL_ScaleModeNearest);
   return true;
@@ -82,8 +83,8 @@ SDL_Texture* prescaledFor(const SDL_Rect& target) {
   int sy = std::clamp((target.h + kHeight - 1) / kHeight, 1, kMaxPrescale);
   if (video.prescaled && sx == video.prescaleX && sy == video.prescaleY) return video.prescaled;
   if (video.prescaled) SDL_DestroyTexture(video.prescaled);
-  video.prescaled = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                      kWidth * sx, kHeight * sy);
+  video.prescaled =
+      SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, kWidth * sx, kHeight * sy);
   if (!video.prescaled) {
     video.targetsWork = false;  // scale directly from then on
     return nullptr;
@@ -169,11 +170,8 @@ void videoHandleEvent(const SDL_Event& event) {
       case SDL_WINDOWEVENT_RESIZED:
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_MAXIMIZED:
-        video.needPresent = true;
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_MAXIMIZED: video.needPresent = true; break;
+      default: break;
     }
   }
 }
@@ -242,8 +240,6 @@ bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y) {
 
 SDL_Window* videoWindow() { return video.window; }
 
-bool videoHasFocus() {
-  return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_INPUT_FOCUS);
-}
+bool videoHasFocus() { return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_INPUT_FOCUS); }
 
 }  // namespace platform::sdl

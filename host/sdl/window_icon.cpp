@@ -14,38 +14,17 @@ namespace {
 constexpr int kIconSize = 32;
 // One letter a pixel: '.' the sea's blue, c cyan, m magenta, g grey.
 const char* const kIconRows[kIconSize] = {
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................mmm.............",
-    "............mmmmmmmmm...........",
-    ".....mmmmmmmmggggggc............",
-    "......ggggggcggggggc...m........",
-    "......ggggggcggggggmmmmmmmmm....",
-    "...c..mggggc..ggggc.ggggggc.....",
-    "...cmmmmmmmmmmmmmmmmggggggc.....",
-    "..gcmgggggggggggggggcggggc......",
-    "..gc.ggggggggggggggmmmmmmmmmm...",
-    "..gc.ggggggggccccccggggggggc....",
-    ".ggc..ggggggggggggggggggggggggg.",
-    "m.mm.....m...ggggggc.ggggmmmgmm.",
-    "..mmggggggggggggggggggggggmmmmm.",
-    "...mmmm.mm.mm.mm.mm.mm.mm.mmmmm.",
-    "....mmmmmmmmmmmmmmmmmmmmmmmmmmm.",
-    ".....gggggggggggggggggggggggggg.",
-    "......mmmmmmmmmmmmmmmmmmmmmmmm..",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................mmm.............", "............mmmmmmmmm...........",
+    ".....mmmmmmmmggggggc............", "......ggggggcggggggc...m........", "......ggggggcggggggmmmmmmmmm....",
+    "...c..mggggc..ggggc.ggggggc.....", "...cmmmmmmmmmmmmmmmmggggggc.....", "..gcmgggggggggggggggcggggc......",
+    "..gc.ggggggggggggggmmmmmmmmmm...", "..gc.ggggggggccccccggggggggc....", ".ggc..ggggggggggggggggggggggggg.",
+    "m.mm.....m...ggggggc.ggggmmmgmm.", "..mmggggggggggggggggggggggmmmmm.", "...mmmm.mm.mm.mm.mm.mm.mm.mmmmm.",
+    "....mmmmmmmmmmmmmmmmmmmmmmmmmmm.", ".....gggggggggggggggggggggggggg.", "......mmmmmmmmmmmmmmmmmmmmmmmm..",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................",
 };
 
 uint32_t iconColour(char letter) {
@@ -64,8 +43,8 @@ void setWindowIcon(SDL_Window* window) {
   for (int y = 0; y < kIconSize; ++y) {
     for (int x = 0; x < kIconSize; ++x) pixels[y * kIconSize + x] = iconColour(kIconRows[y][x]);
   }
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kIconSize, kIconSize, 32, kIconSize * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;  // a window without an icon still plays
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);

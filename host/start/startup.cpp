@@ -112,8 +112,7 @@ int startBackend(const StartOptions& options) {
   setPauseWhenAway(options.pauseWhenAway);
   // A last run that cannot be continued is named, and the game starts as usual.
   const std::string stateDirectory = userStateDirectory();
-  const bool continuing =
-      options.continueLastRun && !stateDirectory.empty() && recording::loadContinue(stateDirectory);
+  const bool continuing = options.continueLastRun && !stateDirectory.empty() && recording::loadContinue(stateDirectory);
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;

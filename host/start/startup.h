@@ -12,11 +12,11 @@ struct StartOptions {
   // Desktop.
   int scale = 0;  // window size in multiples of 320 x 240; 0 = the largest that fits
   bool fullscreen = false;
-  bool sound = true;            // false: no sound device at all
-  int volume = 100;             // per cent
-  bool speakerFilter = false;   // the small speaker's sound instead of the clean one
-  bool directPointer = false;   // the mouse arrow follows the host mouse directly
-  bool pauseWhenAway = true;    // the window's focus lost (the page hidden) pauses the game
+  bool sound = true;           // false: no sound device at all
+  int volume = 100;            // per cent
+  bool speakerFilter = false;  // the small speaker's sound instead of the clean one
+  bool directPointer = false;  // the mouse arrow follows the host mouse directly
+  bool pauseWhenAway = true;   // the window's focus lost (the page hidden) pauses the game
   // Headless.
   std::string scriptPath;
   std::string wavPath;

@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/speaker_render.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
-#include "machine/pc_keys.h"
 #include "machine/machine.h"
 #include "machine/pause.h"
+#include "machine/pc_keys.h"
 #include "machine/realtime.h"
-#include "audio/speaker_render.h"
 
 // The page's side (web/library.js).
 extern "C" {
@@ -150,16 +150,12 @@ void takeRecord(const int32_t* r) {
       postInput(place);
       break;
     }
-    case mouseButton:
-      postMouseButton(r[1] != 0);
-      break;
+    case mouseButton: postMouseButton(r[1] != 0); break;
     case focus:
       // A release outside the page never comes.
       if (!r[1] && mouse.held) postMouseButton(false);
       break;
-    case away:
-      playerAway();
-      break;
+    case away: playerAway(); break;
     case stick: {
       InputEvent event;
       event.kind = InputEvent::stick;
@@ -170,8 +166,7 @@ void takeRecord(const int32_t* r) {
       postInput(event);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/program_runner.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
   Output o = runWithStreams("--help");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
-  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--no-sound",
-                             "--volume 0-100", "--data DIR", "--headless", "--script FILE", "--wav FILE",
-                             "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
-                             "--playback FILE", "--no-settings", "--continue", "--no-record-last",
-                             "--no-pause-on-focus-loss"}) {
+  for (const char* option :
+       {"--help",          "--version",         "--fullscreen",     "--window",         "--scale N",
+        "--no-sound",      "--volume 0-100",    "--data DIR",       "--headless",       "--script FILE",
+        "--wav FILE",      "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
+        "--playback FILE", "--no-settings",     "--continue",       "--no-record-last", "--no-pause-on-focus-loss"}) {
     size_t at = o.out.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << option;
     // Its line says what it does.

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/kestrel.h"
 #include "core/state.h"
 #include "dialog/dialog.h"
-#include "app/kestrel.h"
-#include "tests/support/flow_fixture.h"
 #include "machine/host.h"
+#include "tests/support/flow_fixture.h"
 
 namespace {
 
@@ -114,15 +114,14 @@ TEST_F(ProgramTest, StartsThroughTheMenuLogoBookletAndLogAndEndsOnNay) {
   // An arrow left on the screen by whatever came before (with the screen under
   // it as it was then) must not come back onto the pictures.
   showPointer(60, 150);
-  platform::headless::loadScriptText(kChooseKeypad +
-                                     kNext + kPressRight +      // booklet: Nay
-                                     kNext + "key kp5\n" +      // Davey Jones
-                                     kNext + "key kp5\n" +      // log: Aye
-                                     kNext + "key space\n" +    // the log, hit a key
-                                     kNext + "key kp5\n" +      // the chart's dialog
-                                     kNext + "ctrlbreak\n" +    // the chart waits for a place
-                                     kSettle + "key space\n" +  // the score screen
-                                     kNext + kPressRight);      // another voyage: Nay
+  platform::headless::loadScriptText(kChooseKeypad + kNext + kPressRight +  // booklet: Nay
+                                     kNext + "key kp5\n" +                  // Davey Jones
+                                     kNext + "key kp5\n" +                  // log: Aye
+                                     kNext + "key space\n" +                // the log, hit a key
+                                     kNext + "key kp5\n" +                  // the chart's dialog
+                                     kNext + "ctrlbreak\n" +                // the chart waits for a place
+                                     kSettle + "key space\n" +              // the score screen
+                                     kNext + kPressRight);                  // another voyage: Nay
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 7u);
 
@@ -198,17 +197,16 @@ TEST_F(ProgramTest, StartsThroughTheMenuLogoBookletAndLogAndEndsOnNay) {
 }
 
 TEST_F(ProgramTest, CtrlBreakEndsTheVoyageAndTheNextAnswerIsTakenNormally) {
-  platform::headless::loadScriptText(kChooseKeypad +
-                                     kSettle + "key kp5\n" +    // booklet: Aye
-                                     kNext + kPressRight +      // log: Nay
-                                     kNext + "ctrlbreak\n" +    // at the chart
-                                     kSettle + "key space\n" +  // the score screen
-                                     kNext + kPressLeft +       // another voyage: Aye
-                                     kNext + kPressRight +      // log asked again: Nay
-                                     kSettle + "key kp5\n" +    // the chart's dialog
-                                     kSettle + "ctrlbreak\n" +  // the chart
-                                     kSettle + "key space\n" +  // the score screen
-                                     kNext + "ctrlbreak\n");    // another voyage: break
+  platform::headless::loadScriptText(kChooseKeypad + kSettle + "key kp5\n" +  // booklet: Aye
+                                     kNext + kPressRight +                    // log: Nay
+                                     kNext + "ctrlbreak\n" +                  // at the chart
+                                     kSettle + "key space\n" +                // the score screen
+                                     kNext + kPressLeft +                     // another voyage: Aye
+                                     kNext + kPressRight +                    // log asked again: Nay
+                                     kSettle + "key kp5\n" +                  // the chart's dialog
+                                     kSettle + "ctrlbreak\n" +                // the chart
+                                     kSettle + "key space\n" +                // the score screen
+                                     kNext + "ctrlbreak\n");                  // another voyage: break
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 5u);
   // Aye to the booklet skips Davey Jones: the title's log question comes next.
@@ -250,13 +248,12 @@ TEST_F(ProgramTest, SettleAfterTheBookletAnswerFindsTheLogQuestion) {
 }
 
 TEST_F(ProgramTest, CtrlBreakAtAnotherVoyageEndsTheProgram) {
-  platform::headless::loadScriptText(kChooseKeypad +
-                                     kSettle + "key kp5\n" +   // booklet: Aye
-                                     kNext + kPressRight +     // log: Nay
-                                     kSettle + "key kp5\n" +   // the chart's dialog
-                                     kSettle + "ctrlbreak\n" + // the chart: the voyage ends
-                                     kSettle + "key space\n" + // the score screen
-                                     kNext + "ctrlbreak\n");   // another voyage: break
+  platform::headless::loadScriptText(kChooseKeypad + kSettle + "key kp5\n" +  // booklet: Aye
+                                     kNext + kPressRight +                    // log: Nay
+                                     kSettle + "key kp5\n" +                  // the chart's dialog
+                                     kSettle + "ctrlbreak\n" +                // the chart: the voyage ends
+                                     kSettle + "key space\n" +                // the score screen
+                                     kNext + "ctrlbreak\n");                  // another voyage: break
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(captures.size(), 2u);
   EXPECT_TRUE(contains(captures[1].text, "Well that was Great!")) << captures[1].text;
@@ -280,8 +277,8 @@ TEST_F(ProgramTest, AnExitInsideATestIsAnExceptionTheTestSees) {
 
 TEST_F(ProgramTest, CtrlBreakDuringTheTitleEndsItsWaitAndAnswersItsDialogs) {
   // The break comes a while after the booklet's answer, in the title's wait.
-  platform::headless::loadScriptText(kChooseKeypad + kNext + "key kp5\nwait 30\nctrlbreak\n" +
-                                     kNext + "key space\n" +  // no one answered the log question
+  platform::headless::loadScriptText(kChooseKeypad + kNext + "key kp5\nwait 30\nctrlbreak\n" + kNext +
+                                     "key space\n" +            // no one answered the log question
                                      kSettle + "key space\n" +  // the score screen
                                      kNext + kPressRight);
   EXPECT_EQ(kestrelMain(), 0);

@@ -10,9 +10,9 @@
 #include <iterator>
 
 #include "tests/support/file_helpers.h"
-#include "tests/world/islands_fixture.h"
-#include "tests/support/program_runner.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
+#include "tests/world/islands_fixture.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ void anotherGameSaves(const std::string&) {
       out << (line == "type Anna Lindqvist" ? "type Fast Writer" : line) << "\n";
     }
   }
-  programtest::ProgramRun run = programtest::runKestrel(
-      "--headless --data " + programtest::shellQuoted(flowtest::writeGameData().string()) + " --script " +
-      programtest::shellQuoted(script.string()));
+  programtest::ProgramRun run =
+      programtest::runKestrel("--headless --data " + programtest::shellQuoted(flowtest::writeGameData().string()) +
+                              " --script " + programtest::shellQuoted(script.string()));
   fs::remove(script);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.errors;
@@ -88,8 +88,8 @@ class ScoreFilesTest : public IslandsFixture {
   // waits at the name entry.
   void enterAs(const std::string& name, const std::string& between = "") {
     captures().clear();
-    platform::headless::loadScriptText(kNext + kPress + kSettle + between + "type " + name +
-                                       "\nsettle\nkey enter\n" + kNext + kPress + kNext + "key space\n");
+    platform::headless::loadScriptText(kNext + kPress + kSettle + between + "type " + name + "\nsettle\nkey enter\n" +
+                                       kNext + kPress + kNext + "key space\n");
     showScores();
   }
   bool dialogEightShown() {

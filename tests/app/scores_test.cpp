@@ -212,9 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Names, NameEntryTest,
 // The keypad's timer tick takes keys from the keyboard buffer too: a letter
 // typed into the name must reach the name whenever the tick falls.
 TEST_F(ScoreTableTest, EveryLetterOfTenNamesTypedInARowIsKept) {
-  const char* const names[] = {"Anne Bonny Reade", "Mary Read of Kent", "Calico Jack Ryd", "Edward Teach Jr",
-                               "Bartholomew Rob", "Henry Morgan III", "Charles Vane Esq", "Stede Bonnet Sir",
-                               "Grace O'Malley", "Ching Shih Zheng"};
+  const char* const names[] = {"Anne Bonny Reade", "Mary Read of Kent", "Calico Jack Ryd",  "Edward Teach Jr",
+                               "Bartholomew Rob",  "Henry Morgan III",  "Charles Vane Esq", "Stede Bonnet Sir",
+                               "Grace O'Malley",   "Ching Shih Zheng"};
   for (int i = 0; i < 10; ++i) {
     wonWith(1000 + i);  // each beats the one before
     enterAs(names[i]);
@@ -347,8 +347,7 @@ TEST_F(ScoreTableTest, AWriteThatFailsPartWayLeavesTheOldFileWholeAndTheGameGoes
 
   ASSERT_EQ(captures().size(), 4u);
   const char* unable = "Sorry, But I was unable to write the new file \"pak\\scores.dat\" for high scores to the disk.";
-  EXPECT_TRUE(contains(messageOf(captures()[2].text), unable))
-      << captures()[2].text;
+  EXPECT_TRUE(contains(messageOf(captures()[2].text), unable)) << captures()[2].text;
   EXPECT_EQ(readFile(scoreFile()), before);
   EXPECT_EQ(scoreFilesOnDisk(), std::vector<std::string>{"scores.dat"});
   // The table in memory has the new entry and is shown.

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/kestrel.h"
-#include "tests/support/flow_fixture.h"
 #include "machine/host.h"
+#include "tests/support/flow_fixture.h"
 
 namespace {
 

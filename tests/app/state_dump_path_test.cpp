@@ -10,11 +10,11 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/file_helpers.h"
 #include "app/state_dump.h"
+#include "tests/support/file_helpers.h"
 #include "tests/support/flow_fixture.h"
-#include "tests/support/program_runner.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
 
 namespace {
 

@@ -120,9 +120,10 @@ class StateDumpTest : public flowtest::Fixture {
 };
 
 const std::vector<std::string> kFieldOrder = {
-    "day", "port", "destination", "men", "food", "gold", "shot", "holdRoom", "cargo", "hullDamage", "gunState",
-    "selectedGun", "elevation", "newsPrice", "clueIndex", "treasureIsland", "kidnapperIsland", "gameStatus",
-    "ransomSunk", "quitFlag", "clockTicks", "priceTable", "dickerLimit", "lastRumour", "randState", "lastSeed"};
+    "day",        "port",           "destination",     "men",        "food",        "gold",      "shot",
+    "holdRoom",   "cargo",          "hullDamage",      "gunState",   "selectedGun", "elevation", "newsPrice",
+    "clueIndex",  "treasureIsland", "kidnapperIsland", "gameStatus", "ransomSunk",  "quitFlag",  "clockTicks",
+    "priceTable", "dickerLimit",    "lastRumour",      "randState",  "lastSeed"};
 
 TEST_F(StateDumpTest, OneDumpIsAnObjectWithEveryFieldByName) {
   voyage.day = 17;
@@ -185,7 +186,8 @@ TEST_F(StateDumpTest, OneDumpIsAnObjectWithEveryFieldByName) {
   for (int row = 0; row < kPriceRows; ++row) {
     ASSERT_EQ(prices.items[row].items.size(), 8u);
     EXPECT_EQ(prices.items[row].items[0].value, market.priceTable[row].multiplier);
-    for (int c = 0; c < kPortColumns; ++c) EXPECT_EQ(prices.items[row].items[1 + c].value, market.priceTable[row].value[c]);
+    for (int c = 0; c < kPortColumns; ++c)
+      EXPECT_EQ(prices.items[row].items[1 + c].value, market.priceTable[row].value[c]);
   }
   EXPECT_EQ(prices.items[0].items[0].value, 5);
   EXPECT_EQ(prices.items[3].items[7].value, -7);

@@ -12,7 +12,8 @@
 namespace assets_test {
 namespace {
 
-const char* kSvgHead = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" shape-rendering=\"crispEdges\">";
+const char* kSvgHead =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" shape-rendering=\"crispEdges\">";
 
 class AssetsConverter : public AssetsTest {
  protected:
@@ -39,7 +40,8 @@ class AssetsConverter : public AssetsTest {
     fs::path pakconv = testpaths::buildDirectory() / "tools" / "pakconv";
     std::string log = (dir / "log.txt").string();
     std::string line = pakconv.string() + " " + command + " " + (dir / "src" / description).string() + " --out " +
-                       (dir / outDir).string() + " --font " + testpaths::pakFile("fastfont.fnt").string() + " >" + log + " 2>&1";
+                       (dir / outDir).string() + " --font " + testpaths::pakFile("fastfont.fnt").string() + " >" + log +
+                       " 2>&1";
     int status = std::system(line.c_str());
     if (messages) {
       std::ifstream in(log);
@@ -58,7 +60,8 @@ TEST_F(AssetsConverter, AWidePictureInAPartOfTheScreenShowsAsDrawnThroughTheGame
     body += "<rect x=\"" + std::to_string(x) + "\" width=\"1\" height=\"200\" fill=\"" + colours[x % 4] + "\"/>";
   }
   write("stripes.svg", svg(160, 200, body));
-  write("stripes.pic", "output pak/stripes.pak\nsource stripes.svg\npalette 0\nbackground 0\nwide 1\narea 20 8 40 60\n");
+  write("stripes.pic",
+        "output pak/stripes.pak\nsource stripes.svg\npalette 0\nbackground 0\nwide 1\narea 20 8 40 60\n");
   ASSERT_EQ(convert("picture", "stripes.pic"), 0);
 
   std::memset(platform::screen, 0x1B, sizeof platform::screen);
@@ -97,8 +100,9 @@ TEST_F(AssetsConverter, StampedTextIsTheFastFontInItsColour) {
 }
 
 TEST_F(AssetsConverter, SameSourcesGiveTheSameBytesAndEvenAreasPackSmall) {
-  write("calm.svg", svg(320, 200, "<rect width=\"320\" height=\"200\" fill=\"#AAAAAA\"/>"
-                                  "<rect y=\"100\" width=\"320\" height=\"100\" fill=\"#00AAAA\"/>"));
+  write("calm.svg", svg(320, 200,
+                        "<rect width=\"320\" height=\"200\" fill=\"#AAAAAA\"/>"
+                        "<rect y=\"100\" width=\"320\" height=\"100\" fill=\"#00AAAA\"/>"));
   write("calm.pic", "output pak/calm.pak\nsource calm.svg\npalette 1\nbackground 0\nregion r 10 10 20 20\n");
   ASSERT_EQ(convert("picture", "calm.pic", "a"), 0);
   ASSERT_EQ(convert("picture", "calm.pic", "b"), 0);
@@ -127,7 +131,8 @@ TEST_F(AssetsConverter, APictureTooBusyForTheGamesBufferIsRefusedAndNotWritten) 
 TEST_F(AssetsConverter, ASpriteMaskComesFromTransparencyAndTheGameLoadsIt) {
   // 8 x 4 pixels: the left half drawn in colour 3, the right half transparent.
   write("half.svg", svg(8, 4, "<rect width=\"4\" height=\"4\" fill=\"#AAAAAA\"/>"));
-  write("half.spr.txt", "output pak/half.spr\nsource half.svg\npalette 1\nwidth 2\nheight 4\nkind masked\nsaveunder 1\n");
+  write("half.spr.txt",
+        "output pak/half.spr\nsource half.svg\npalette 1\nwidth 2\nheight 4\nkind masked\nsaveunder 1\n");
   ASSERT_EQ(convert("sprite", "half.spr.txt"), 0);
   Sprite* s = loadSprite("pak\\half.spr");
   ASSERT_EQ(s->kind, 0);

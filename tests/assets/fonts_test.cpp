@@ -102,11 +102,15 @@ TEST_F(AssetsFonts, DialogBoxesAndButtonsDrawAsClosedFrames) {
   std::string side = "\xBA" + std::string(37, ' ') + "\xBA";
   std::string buttonTop = side, buttonMiddle = side, buttonBottom = side;
   buttonTop.replace(12, 5, "\xDA\xC4\xC4\xC4\xBF");
-  buttonMiddle.replace(12, 5, "\xB3" "Aye" "\xB3");
+  buttonMiddle.replace(12, 5,
+                       "\xB3"
+                       "Aye"
+                       "\xB3");
   buttonBottom.replace(12, 5, "\xC0\xC4\xC4\xC4\xD9");
   std::string bottom = "\xC8" + std::string(37, '\xCD') + "\xBC";
   setTextCursor(6, 0);
-  for (const std::string& line : {top, side, buttonTop, buttonMiddle, buttonBottom, side, bottom}) drawText(line.c_str());
+  for (const std::string& line : {top, side, buttonTop, buttonMiddle, buttonBottom, side, bottom})
+    drawText(line.c_str());
   // Inside the box (rows 7-11, columns 0-38), between its strokes, in the button.
   EXPECT_TRUE(fillStaysInside(40, 60, 0, 48, 311, 111));
   EXPECT_TRUE(fillStaysInside(2 * 8 + 3, 6 * 8 + 3, 0, 48, 311, 111)) << "between the double strokes";

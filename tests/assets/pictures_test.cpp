@@ -14,14 +14,14 @@ struct PictureCase {
 };
 
 constexpr PictureCase kPictures[] = {
-    {".\\pak\\sea.pak", "sea.pak"},           {".\\pak\\BLDFITE.pak", "BLDFITE.pak"},
-    {".\\pak\\BLDSUNK.pak", "BLDSUNK.pak"},   {".\\pak\\KESTDOWN.pak", "KESTDOWN.pak"},
-    {"pak\\LOGO.pak", "LOGO.pak"},           {"pak\\title.pak", "title.pak"},
-    {"pak\\africa.pak", "africa.pak"},       {"pak\\booty.pak", "booty.pak"},
-    {"pak\\lagoon.pak", "lagoon.pak"},       {"pak\\map.pak", "map.pak"},
-    {"pak\\ransom.pak", "ransom.pak"},       {"pak\\noship.pak", "noship.pak"},
-    {"pak\\shipsink.pak", "shipsink.pak"},   {"pak\\trader.pak", "trader.pak"},
-    {"pak\\manifest.pak", "manifest.pak"},   {"pak\\genstore.pak", "genstore.pak"},
+    {".\\pak\\sea.pak", "sea.pak"},         {".\\pak\\BLDFITE.pak", "BLDFITE.pak"},
+    {".\\pak\\BLDSUNK.pak", "BLDSUNK.pak"}, {".\\pak\\KESTDOWN.pak", "KESTDOWN.pak"},
+    {"pak\\LOGO.pak", "LOGO.pak"},          {"pak\\title.pak", "title.pak"},
+    {"pak\\africa.pak", "africa.pak"},      {"pak\\booty.pak", "booty.pak"},
+    {"pak\\lagoon.pak", "lagoon.pak"},      {"pak\\map.pak", "map.pak"},
+    {"pak\\ransom.pak", "ransom.pak"},      {"pak\\noship.pak", "noship.pak"},
+    {"pak\\shipsink.pak", "shipsink.pak"},  {"pak\\trader.pak", "trader.pak"},
+    {"pak\\manifest.pak", "manifest.pak"},  {"pak\\genstore.pak", "genstore.pak"},
     {"pak\\repair.pak", "repair.pak"},
 };
 
@@ -67,8 +67,10 @@ TEST_F(AssetsPictures, EveryPictureLoadsAndDrawsEveryByteOfItsArea) {
       int outside = 0, undrawn = 0;
       for (int i = 0; i < 16384; ++i) {
         if ((i & 8191) >= 8000) continue;
-        if (inArea(area, i)) undrawn += first[i] != platform::screen[i];
-        else outside += platform::screen[i] != uint8_t(255 - i * 3);
+        if (inArea(area, i))
+          undrawn += first[i] != platform::screen[i];
+        else
+          outside += platform::screen[i] != uint8_t(255 - i * 3);
       }
       EXPECT_EQ(undrawn, 0) << "area bytes the picture does not draw";
       EXPECT_EQ(outside, 0) << "bytes drawn outside the area";
@@ -79,7 +81,8 @@ TEST_F(AssetsPictures, EveryPictureLoadsAndDrawsEveryByteOfItsArea) {
 TEST_F(AssetsPictures, BattleBackdropsCoverTheSkyAndSeaInTheColoursOfTheSprites) {
   // The sprites are drawn in the backdrops' four colours, so both backdrops use
   // the same palette and background, and both draw every line above the deck.
-  std::vector<uint8_t> sea = readBytes(testpaths::pakFile("sea.pak")), fight = readBytes(testpaths::pakFile("BLDFITE.pak"));
+  std::vector<uint8_t> sea = readBytes(testpaths::pakFile("sea.pak")),
+                       fight = readBytes(testpaths::pakFile("BLDFITE.pak"));
   ASSERT_GE(sea.size(), 24u);
   ASSERT_GE(fight.size(), 24u);
   EXPECT_EQ(sea[7 + 2], fight[7 + 2]);

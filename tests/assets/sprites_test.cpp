@@ -30,7 +30,8 @@ TEST_F(AssetsSprites, TheDecksArePlainEightyByFiftySixAndTheOthersMaskedSaveUnde
     EXPECT_EQ(deck->width, 80);
     EXPECT_EQ(deck->height, 56);
   }
-  std::vector<Sprite*> moving = {sprites.flameSprite, sprites.ballSprites[0], sprites.ballSprites[1], sprites.ballSprites[2], sprites.ballSprites[3]};
+  std::vector<Sprite*> moving = {sprites.flameSprite, sprites.ballSprites[0], sprites.ballSprites[1],
+                                 sprites.ballSprites[2], sprites.ballSprites[3]};
   for (int range = 0; range < 3; ++range) {
     for (int damage = 0; damage < 3; ++damage) moving.push_back(sprites.shipSprites[range][0][damage]);
   }
@@ -92,7 +93,8 @@ TEST_F(AssetsSprites, ShipsCanBeHitGrowWithNearnessAndStandOnTheHorizonAboveTheD
 
 TEST_F(AssetsSprites, BallsShrinkFromThreeToZeroAndTheFlameStaysInTheDeckBand) {
   loadAllSprites();
-  for (int size = 1; size < 4; ++size) EXPECT_GT(drawnPixels(sprites.ballSprites[size]), drawnPixels(sprites.ballSprites[size - 1]));
+  for (int size = 1; size < 4; ++size)
+    EXPECT_GT(drawnPixels(sprites.ballSprites[size]), drawnPixels(sprites.ballSprites[size - 1]));
   // The flame is drawn from (38, 126) down to line 132 and must not reach the panel.
   EXPECT_LE(132 + sprites.flameSprite->height, 166);
   EXPECT_LE(38 + sprites.flameSprite->width, 80);

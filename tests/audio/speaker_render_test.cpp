@@ -339,8 +339,8 @@ TEST(WavWriter, ToneWrittenToWavMeasures5936Hz) {
   ASSERT_GT(file.bytes.size(), 44u);
   EXPECT_EQ(std::memcmp(file.bytes.data(), "RIFF", 4), 0);
   EXPECT_EQ(std::memcmp(file.bytes.data() + 8, "WAVEfmt ", 8), 0);
-  EXPECT_EQ(file.u16(20), 1);       // PCM
-  EXPECT_EQ(file.u16(22), 1);       // mono
+  EXPECT_EQ(file.u16(20), 1);  // PCM
+  EXPECT_EQ(file.u16(22), 1);  // mono
   EXPECT_EQ(file.u32(24), uint32_t(kRate));
   EXPECT_EQ(file.u16(34), 16);
   EXPECT_EQ(file.u32(40), file.bytes.size() - 44);
@@ -402,9 +402,9 @@ TEST(SpeakerRender, NoiseGeneratorCarriesOnFromOneNoiseTimerToTheNext) {
   push(0, SpeakerEvent::pitMode, 0xB6);
   push(0, SpeakerEvent::channel2, 1);
   push(0, SpeakerEvent::channel2, 0);
-  push(1000, SpeakerEvent::noiseStart, 500, 12000);                // picks 0x1249, 0x3492
+  push(1000, SpeakerEvent::noiseStart, 500, 12000);  // picks 0x1249, 0x3492
   push(1000 + 2 * kTick + 10, SpeakerEvent::noiseStop, 0);
-  push(100000, SpeakerEvent::noiseStart, 500, 12000);              // next pick 0x58DB
+  push(100000, SpeakerEvent::noiseStart, 500, 12000);  // next pick 0x58DB
   std::vector<float> out;
   speakerRendererRun(r, 100000 + kTick + 1, out);
   uint32_t hz = 500 + ((11500u * 0x58DB) >> 16);

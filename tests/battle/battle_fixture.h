@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/assets_fixture.h"
 #include "battle/battle.h"
 #include "battle/enemy.h"
 #include "battle/guns.h"
 #include "battle/sound_cues.h"
 #include "battle/state.h"
 #include "battle/tick.h"
+#include "clock/timer.h"
 #include "core/reset.h"
 #include "core/state.h"
 #include "dialog/dialog.h"
@@ -30,13 +30,13 @@
 #include "graphics/screen.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
+#include "host/headless/headless.h"
 #include "input/pointer.h"
 #include "machine/host.h"
-#include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
-#include "clock/timer.h"
+#include "tests/support/assets_fixture.h"
 #include "tests/support/paths.h"
 
 namespace battletest {
@@ -52,7 +52,8 @@ inline std::map<std::string, std::function<void()>>& probes() {
 // clip still holds), `probe NAME` runs the test's probe of that name.
 inline void pointCommand(const std::string& arguments) {
   int x = 0, y = 0;
-  if (std::sscanf(arguments.c_str(), "%d %d", &x, &y) == 2) movePointer(int16_t(x - pointer.pointerX), int16_t(y - pointer.pointerY));
+  if (std::sscanf(arguments.c_str(), "%d %d", &x, &y) == 2)
+    movePointer(int16_t(x - pointer.pointerX), int16_t(y - pointer.pointerY));
 }
 inline void probeCommand(const std::string& arguments) {
   auto it = probes().find(arguments);

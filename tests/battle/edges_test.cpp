@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, BattleFireZoneTest,
 enum class Side { below, above, right, left };
 struct BehindCase {
   const char* name;
-  Side side;           // where the ship lies beside the falling ball
-  int16_t apart;       // 0: the edges touch; 1: one line or column between them
+  Side side;      // where the ship lies beside the falling ball
+  int16_t apart;  // 0: the edges touch; 1: one line or column between them
   int16_t lastDrawnTop;
 };
 void PrintTo(const BehindCase& c, std::ostream* out) { *out << c.name; }
@@ -130,23 +130,22 @@ TEST_P(BattleBehindTest, AnOverShotIsLostWhereItsRectangleMeetsTheShips) {
   EXPECT_EQ(resultWordNow(), resultWordOf(46)) << "an over shot stays over";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placements, BattleBehindTest,
-    ::testing::Values(
-        // Below: touching the ball drawn at 50, lost at the next test; one line
-        // lower, it meets the ball drawn at 52.
-        BehindCase{"ShipTopTouchesTheBallsBottom", Side::below, 0, 50},
-        BehindCase{"ShipTopOneLineBelow", Side::below, 1, 52},
-        // Above, or level at a side: lost at the first test, after the ball was
-        // drawn at 44, when touching; apart, the ball falls away or passes by
-        // and flies on to 62.
-        BehindCase{"ShipBottomTouchesTheBallsTop", Side::above, 0, 44},
-        BehindCase{"ShipBottomOneLineAbove", Side::above, 1, 62},
-        BehindCase{"ShipLeftEdgeTouchesTheBallsRightEdge", Side::right, 0, 44},
-        BehindCase{"ShipLeftEdgeOneColumnApart", Side::right, 1, 62},
-        BehindCase{"ShipRightEdgeTouchesTheBallsLeftEdge", Side::left, 0, 44},
-        BehindCase{"ShipRightEdgeOneColumnApart", Side::left, 1, 62}),
-    [](const ::testing::TestParamInfo<BehindCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Placements, BattleBehindTest,
+                         ::testing::Values(
+                             // Below: touching the ball drawn at 50, lost at the next test; one line
+                             // lower, it meets the ball drawn at 52.
+                             BehindCase{"ShipTopTouchesTheBallsBottom", Side::below, 0, 50},
+                             BehindCase{"ShipTopOneLineBelow", Side::below, 1, 52},
+                             // Above, or level at a side: lost at the first test, after the ball was
+                             // drawn at 44, when touching; apart, the ball falls away or passes by
+                             // and flies on to 62.
+                             BehindCase{"ShipBottomTouchesTheBallsTop", Side::above, 0, 44},
+                             BehindCase{"ShipBottomOneLineAbove", Side::above, 1, 62},
+                             BehindCase{"ShipLeftEdgeTouchesTheBallsRightEdge", Side::right, 0, 44},
+                             BehindCase{"ShipLeftEdgeOneColumnApart", Side::right, 1, 62},
+                             BehindCase{"ShipRightEdgeTouchesTheBallsLeftEdge", Side::left, 0, 44},
+                             BehindCase{"ShipRightEdgeOneColumnApart", Side::left, 1, 62}),
+                         [](const ::testing::TestParamInfo<BehindCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace battletest

@@ -79,21 +79,20 @@ TEST_P(BattleShotTest, TheResultFollowsElevationDistanceAndTheShipAtTheEnd) {
 // at 35 or 19 it does not.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BattleShotTest,
-    ::testing::Values(
-        ShotCase{"HitOnTheShip", 57, 12, 14, 25, 110, 1, 2, true},
-        ShotCase{"HitAtTheShipsLeftEdge", 57, 12, 14, 34, 110, 1, 2, true},
-        ShotCase{"HitAtTheShipsRightEdge", 57, 12, 14, 20, 110, 1, 2, true},
-        ShotCase{"WideOfTheShip", 57, 12, 14, 35, 115, 0, 2, true},
-        ShotCase{"WideOnTheOtherSide", 57, 12, 14, 19, 115, 0, 2, true},
-        ShotCase{"WideWithNoShip", 57, 12, 14, -100, 115, 0, 2, true},
-        ShotCase{"ShortOfTheShip", 57, 7, 14, 25, 52, 0, 1, true},
-        // An over shot is lost behind the ship when the falling ball meets it.
-        ShotCase{"OverBehindTheShip", 57, 20, 14, 25, 46, 0, 4, false},
-        ShotCase{"OverWithNoShipFliesOn", 57, 20, 14, -100, 46, 0, 4, true},
-        ShotCase{"TopElevationAtTheFarthestRowIsTrue", 57, 49, 47, 25, 110, 1, 9, true},
-        ShotCase{"KidnapperTrueShotFliesTheMiddleArc", 40, 31, 33, -100, 110, 1, 5, true},
-        ShotCase{"KidnapperOverShotVanishesAfterTheTop", 40, 40, 9, -100, 46, 0, 9, false},
-        ShotCase{"KidnapperShortShotFliesTheLowArc", 40, 9, 45, -100, 52, 0, 0, true}),
+    ::testing::Values(ShotCase{"HitOnTheShip", 57, 12, 14, 25, 110, 1, 2, true},
+                      ShotCase{"HitAtTheShipsLeftEdge", 57, 12, 14, 34, 110, 1, 2, true},
+                      ShotCase{"HitAtTheShipsRightEdge", 57, 12, 14, 20, 110, 1, 2, true},
+                      ShotCase{"WideOfTheShip", 57, 12, 14, 35, 115, 0, 2, true},
+                      ShotCase{"WideOnTheOtherSide", 57, 12, 14, 19, 115, 0, 2, true},
+                      ShotCase{"WideWithNoShip", 57, 12, 14, -100, 115, 0, 2, true},
+                      ShotCase{"ShortOfTheShip", 57, 7, 14, 25, 52, 0, 1, true},
+                      // An over shot is lost behind the ship when the falling ball meets it.
+                      ShotCase{"OverBehindTheShip", 57, 20, 14, 25, 46, 0, 4, false},
+                      ShotCase{"OverWithNoShipFliesOn", 57, 20, 14, -100, 46, 0, 4, true},
+                      ShotCase{"TopElevationAtTheFarthestRowIsTrue", 57, 49, 47, 25, 110, 1, 9, true},
+                      ShotCase{"KidnapperTrueShotFliesTheMiddleArc", 40, 31, 33, -100, 110, 1, 5, true},
+                      ShotCase{"KidnapperOverShotVanishesAfterTheTop", 40, 40, 9, -100, 46, 0, 9, false},
+                      ShotCase{"KidnapperShortShotFliesTheLowArc", 40, 9, 45, -100, 52, 0, 0, true}),
     [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BattleShotTest, AKidnapperOverShotEndsOneStepAfterTheTopOfItsArc) {

@@ -65,8 +65,8 @@ TEST_F(BattleFlowTest, FleeingAnEncounterAsksAndNayKeepsFighting) {
   uint32_t answeredAye = 0;
   probes()["after-nay"] = [&] { overAfterNay = battle.battleOver; };
   probes()["aye"] = [&] { answeredAye = readClock(); };
-  std::string script = clickAt(8, 178) + "wait 3\n" + answerLast() + "wait 20\nprobe after-nay\n" +
-                       clickAt(8, 178) + "wait 3\nprobe aye\n" + answerFirst() + "wait 1000\n";
+  std::string script = clickAt(8, 178) + "wait 3\n" + answerLast() + "wait 20\nprobe after-nay\n" + clickAt(8, 178) +
+                       "wait 3\nprobe aye\n" + answerFirst() + "wait 1000\n";
   int16_t result = play(57, script);
   EXPECT_EQ(overAfterNay, 0);
   EXPECT_EQ(result, underWay);
@@ -224,12 +224,11 @@ TEST_P(BattleResultTest, TheEndShowsItsPictureWaitsAndShowsItsDialog) {
   EXPECT_EQ(inDialog, dialogOver(c.dialog));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BattleResultTest,
-    ::testing::Values(ResultCase{40, won, ".\\pak\\BLDSUNK.pak", 54, Dialog::kidnapperVanquished},
-                      ResultCase{57, won, nullptr, 0, Dialog::enemySunk},
-                      ResultCase{57, lost, ".\\pak\\KESTDOWN.pak", 90, Dialog::goingDown},
-                      ResultCase{40, lost, ".\\pak\\KESTDOWN.pak", 90, Dialog::goingDown}));
+INSTANTIATE_TEST_SUITE_P(Cases, BattleResultTest,
+                         ::testing::Values(ResultCase{40, won, ".\\pak\\BLDSUNK.pak", 54, Dialog::kidnapperVanquished},
+                                           ResultCase{57, won, nullptr, 0, Dialog::enemySunk},
+                                           ResultCase{57, lost, ".\\pak\\KESTDOWN.pak", 90, Dialog::goingDown},
+                                           ResultCase{40, lost, ".\\pak\\KESTDOWN.pak", 90, Dialog::goingDown}));
 
 }  // namespace
 }  // namespace battletest

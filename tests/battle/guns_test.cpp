@@ -30,8 +30,8 @@ class BattleGunsTest : public BattleTest {
     for (int16_t g : guns) press(gunNumber(g));
   }
   static void drill() {
-    for (const Region& r : {R::drillStart, R::cannonRegion, R::stationA, R::cannonRegion, R::stationB,
-                            R::cannonRegion, R::stationC, R::cannonRegion}) {
+    for (const Region& r : {R::drillStart, R::cannonRegion, R::stationA, R::cannonRegion, R::stationB, R::cannonRegion,
+                            R::stationC, R::cannonRegion}) {
       press(at(r));
     }
   }

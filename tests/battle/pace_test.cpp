@@ -3,8 +3,8 @@
 // and RADIRARODUD's first chance to fire 54 clock ticks after the set-up, and
 // the end of a battle putting the picture back in place in the middle of a
 // shake.
-#include "tests/battle/battle_fixture.h"
 #include "machine/host.h"
+#include "tests/battle/battle_fixture.h"
 
 namespace battletest {
 namespace {

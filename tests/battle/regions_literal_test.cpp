@@ -79,9 +79,12 @@ std::vector<Point> reachableEdgePoints(Region r, const Region& reach) {
        std::min(r.right, reach.right)};
   int16_t top = int16_t((r.top + 1) / 2 * 2), bottom = int16_t(r.bottom / 2 * 2);
   int16_t midX = int16_t((r.left + r.right) / 2), midY = int16_t((top + bottom) / 4 * 2);
-  return {{r.left, top},         {r.right, top},        {r.left, bottom},  {r.right, bottom},
-          {r.left, midY},        {int16_t(r.left - 1), midY}, {r.right, midY}, {int16_t(r.right + 1), midY},
-          {midX, top},           {midX, int16_t(top - 2)},    {midX, bottom},  {midX, int16_t(bottom + 2)}};
+  return {{r.left, top},    {r.right, top},
+          {r.left, bottom}, {r.right, bottom},
+          {r.left, midY},   {int16_t(r.left - 1), midY},
+          {r.right, midY},  {int16_t(r.right + 1), midY},
+          {midX, top},      {midX, int16_t(top - 2)},
+          {midX, bottom},   {midX, int16_t(bottom + 2)}};
 }
 
 class BattleRegionsLiteralTest : public BattleTest {
@@ -107,8 +110,10 @@ class BattleRegionsLiteralTest : public BattleTest {
 
     std::string effect;
     if (battle.loadMode != loadMode) {
-      effect = battle.loadMode == 0 ? "cancel" : battle.loadMode == 2 ? "load" : battle.loadMode == 4 && loadMode == 2 ? "drill"
-                                                                                                                 : "next";
+      effect = battle.loadMode == 0                    ? "cancel"
+               : battle.loadMode == 2                  ? "load"
+               : battle.loadMode == 4 && loadMode == 2 ? "drill"
+                                                       : "next";
     } else if (voyage.elevation != 25) {
       effect = voyage.elevation == 26 ? "up" : "down";
     } else if (battle.battleOver) {

@@ -110,7 +110,8 @@ TEST_F(BattleTest, TheOpeningTonesAreDivisors201Then142Then201ThenSilence) {
   double low = 1193182.0 / 201, high = 1193182.0 / 142;
   EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, start + 0.2, start + tone - 0.2)), low, low * 0.005);
   EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, start + tone + 0.2, start + 2 * tone - 0.2)), high, high * 0.005);
-  EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, start + 2 * tone + 0.2, start + 3 * tone - 0.2)), low, low * 0.005);
+  EXPECT_NEAR(soundtest::zeroCrossingHz(slice(sound, start + 2 * tone + 0.2, start + 3 * tone - 0.2)), low,
+              low * 0.005);
   EXPECT_LT(peak(slice(sound, start + 3 * tone + 0.1, start + 6.5)), 0.01);
 }
 
@@ -146,8 +147,8 @@ TEST_F(BattleTest, AWhistleEndingUnderTheFleeQuestionLeavesTheSpeakerSilentAfter
     hits = voyage.hullDamage;
   };
   // After the opening tones; the question stays open past the whistle's end.
-  play(57, "wait 130\nprobe incoming\n" + clickAt(8, 178) + "wait 80\n" + answerLast() +
-               "wait 15\nprobe after\nwait 20\n");
+  play(57,
+       "wait 130\nprobe incoming\n" + clickAt(8, 178) + "wait 80\n" + answerLast() + "wait 15\nprobe after\nwait 20\n");
   EXPECT_TRUE(silentAfter) << "no tone left sounding";
   EXPECT_EQ(hits, 1) << "the ball arrived all the same";
 }

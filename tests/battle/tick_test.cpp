@@ -117,7 +117,8 @@ TEST_F(BattleTickTest, TheFlameBurnsSeventyThreeTicksInFourPlacesThenAsksForTheL
     battleTick();
     ++ticks;
     if (phase == 0 && sprites.flameSprite->drawn) shownInPhaseZero = true;
-    if (sprites.flameSprite->drawn && !wasDrawn) drawnAt.emplace_back(sprites.flameSprite->lastX, sprites.flameSprite->lastY);
+    if (sprites.flameSprite->drawn && !wasDrawn)
+      drawnAt.emplace_back(sprites.flameSprite->lastX, sprites.flameSprite->lastY);
   }
   EXPECT_EQ(ticks, 73);
   EXPECT_FALSE(shownInPhaseZero);

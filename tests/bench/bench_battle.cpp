@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "bench_common.h"
 #include "battle/battle.h"
 #include "battle/state.h"
+#include "bench_common.h"
+#include "clock/timer.h"
 #include "core/state.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/realtime.h"
-#include "clock/timer.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "clock/timer.h"
 #include "core/state.h"
 #include "graphics/sprites.h"
 #include "input/pointer.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "clock/timer.h"
 
 struct BenchArgs {
   std::string data;

@@ -22,8 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "bench_common.h"
 #include "battle/battle.h"
+#include "bench_common.h"
+#include "clock/timer.h"
 #include "core/state.h"
 #include "dialog/catalogue.h"
 #include "graphics/sprites.h"
@@ -31,7 +32,6 @@
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/realtime.h"
-#include "clock/timer.h"
 
 namespace {
 
@@ -121,7 +121,6 @@ struct Part {
   double firstTick = 0, lastTick = 0;
 };
 
-
 template <typename Body>
 Part measure(const char* name, Body body) {
   std::printf("%s for %.0f s ...\n", name, partSeconds);
@@ -145,9 +144,7 @@ Part measure(const char* name, Body body) {
   return p;
 }
 
-double tickRate(const Part& p) {
-  return p.ticks > 1 ? double(p.ticks - 1) * kSecond / (p.lastTick - p.firstTick) : 0;
-}
+double tickRate(const Part& p) { return p.ticks > 1 ? double(p.ticks - 1) * kSecond / (p.lastTick - p.firstTick) : 0; }
 
 }  // namespace
 

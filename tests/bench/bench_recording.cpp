@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 // (or none).
 void writeRecording(const fs::path& path, size_t bytes, bool whole) {
   std::ofstream out(path, std::ios::binary);
-  const char head[] = {'K', 'E', 'S', 'T', 'R', 'E', 'C', 0x1A, platform::recording::kVersion, 1, 0,
-                       1,   0,   1,   1,   char(0xA9), 0x09, 2};
+  const char head[] = {'K', 'E', 'S', 'T', 'R', 'E', 'C',        0x1A, platform::recording::kVersion,
+                       1,   0,   1,   0,   1,   1,   char(0xA9), 0x09, 2};
   out.write(head, sizeof head);
   std::vector<char> steps(1 << 20, char(16));
   size_t left = bytes > sizeof head + 1 ? bytes - sizeof head - 1 : 0;
@@ -92,9 +92,7 @@ int main(int argc, char** argv) {
   writeRecording(dir / "large.kestrec", bytes, true);
   writeRecording(dir / "cut.kestrec", bytes, false);
   mkfifo((dir / "fifo.kestrec").c_str(), 0600);
-  {
-    std::ofstream(dir / "huge.kestrec", std::ios::binary) << "KESTREC\x1a";
-  }
+  { std::ofstream(dir / "huge.kestrec", std::ios::binary) << "KESTREC\x1a"; }
   fs::resize_file(dir / "huge.kestrec", platform::recording::kMaxFileBytes + 1);
 
   struct Case {

@@ -39,12 +39,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/kestrel.h"
 #include "bench_common.h"
 #include "core/reset.h"
 #include "core/state.h"
-#include "app/kestrel.h"
-#include "machine/host.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
 #include "soak_player.h"
@@ -127,10 +127,10 @@ long residentKiB() {
 struct Current {
   uint64_t seed = 0;
   std::vector<std::string> commands;
-  std::string script;        // the commands as a script file
-  std::string scriptPath;    // where a hang or a crash writes it
-  std::string reproduce;     // the report's lines on how to run it again
-  std::string crashReport;   // the line a crash handler writes first
+  std::string script;       // the commands as a script file
+  std::string scriptPath;   // where a hang or a crash writes it
+  std::string reproduce;    // the report's lines on how to run it again
+  std::string crashReport;  // the line a crash handler writes first
 };
 Current current;
 
@@ -307,8 +307,8 @@ int main(int argc, char** argv) {
     current.script = scriptText(current.seed, current.commands);
     current.scriptPath = (fs::path(args.out) / ("soak-hang-" + std::to_string(current.seed) + ".txt")).string();
     current.reproduce = "  script: " + current.scriptPath + "\n  again: rm -f " + scratch +
-                        "/pak/scores.dat; kestrel --headless --data " + scratch + " --script " +
-                        current.scriptPath + "\n";
+                        "/pak/scores.dat; kestrel --headless --data " + scratch + " --script " + current.scriptPath +
+                        "\n";
     current.crashReport = "crash: seed " + std::to_string(current.seed) + "\n";
 
     int status = 0;
@@ -349,9 +349,10 @@ int main(int argc, char** argv) {
   std::printf("voyages per second: %.2f (%.1f s in all)\n", args.voyages / wall, wall);
   std::printf("game time per wall second: %.0f s (%.1f hours of game time in all)\n", gameSeconds / wall,
               gameSeconds / 3600);
-  std::printf("RSS: %ld KiB at the start, %ld KiB after the first voyage, %ld KiB at the end (%+ld KiB since the "
-              "first voyage)\n",
-              rssStart, rssFirst, rssEnd, rssEnd - rssFirst);
+  std::printf(
+      "RSS: %ld KiB at the start, %ld KiB after the first voyage, %ld KiB at the end (%+ld KiB since the "
+      "first voyage)\n",
+      rssStart, rssFirst, rssEnd, rssEnd - rssFirst);
   std::printf("hangs: %d\n", hangs);
   std::printf("failures: %d\n", failures);
   if (hangs == 0 && failures == 0) {

@@ -63,7 +63,8 @@ inline std::vector<std::string> randomCommands(uint64_t seed, int count) {
     } else if (pick < 400) {
       // A typed word: a name at the top-ten table, a number at the device menu.
       for (int n = random.between(1, 6); n > 0 && inputs < count; --n, ++inputs) {
-        commands.push_back("key " + std::string(1, char(random.below(3) ? 'a' + random.below(26) : '0' + random.below(10))));
+        commands.push_back("key " +
+                           std::string(1, char(random.below(3) ? 'a' + random.below(26) : '0' + random.below(10))));
       }
       continue;
     } else if (pick < 590) {

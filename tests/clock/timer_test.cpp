@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "clock/timer.h"
 #include "core/reset.h"
 #include "core/state.h"
-#include "machine/host.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "sound/speaker.h"
-#include "clock/timer.h"
 
 namespace {
 
@@ -121,7 +121,9 @@ TEST(Speaker, NoiseGeneratorFromStateZero) {
 }
 
 TEST(Speaker, ToneDivisor) {
-  struct Case { uint16_t hz, divisor; } cases[] = {{0, 0}, {18, 0}, {19, 62799}, {1000, 1193}, {5936, 201}};
+  struct Case {
+    uint16_t hz, divisor;
+  } cases[] = {{0, 0}, {18, 0}, {19, 62799}, {1000, 1193}, {5936, 201}};
   for (auto c : cases) EXPECT_EQ(toneDivisor(c.hz), c.divisor) << c.hz;
 }
 
@@ -206,9 +208,11 @@ TEST_F(TimerReviewTest, NoteStartWritesGateModeThenCountLowHigh) {
   playNote(0x0567, 2);
   playNote(0, 3);
   using K = platform::SpeakerEvent;
-  struct Write { K::Kind kind; uint16_t value; } expected[] = {
-      {K::port61, 0x23}, {K::pitMode, 0xB6}, {K::channel2, 0x34}, {K::channel2, 0x12},
-      {K::channel2, 0x67}, {K::channel2, 0x05}, {K::port61, 0x20}};
+  struct Write {
+    K::Kind kind;
+    uint16_t value;
+  } expected[] = {{K::port61, 0x23},   {K::pitMode, 0xB6},  {K::channel2, 0x34}, {K::channel2, 0x12},
+                  {K::channel2, 0x67}, {K::channel2, 0x05}, {K::port61, 0x20}};
   ASSERT_EQ(speakerWrites.size(), std::size(expected));
   for (size_t i = 0; i < speakerWrites.size(); ++i) {
     EXPECT_EQ(speakerWrites[i].kind, expected[i].kind) << i;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "dialog/texts.h"
-#include "tests/support/dialog_fixture.h"
-#include "tests/support/png_read.h"
 #include "sound/cues.h"
+#include "tests/support/dialog_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/support/png_read.h"
 
 namespace {
 
@@ -40,10 +40,16 @@ const std::map<std::string, std::vector<Button>>& buttonTable() {
       {"        Continue!", {{"Continue!", 8, 17, 18, 39}}},
       {"           Aye", {{"Aye", 11, 14, 24, 33}}},
       {"    -10   -1   CLOSE   +1   +10",
-       {{"-10", 4, 7, 10, 19}, {"-1", 10, 12, 22, 29}, {"CLOSE", 15, 20, 32, 45}, {"+1", 23, 25, 48, 55},
+       {{"-10", 4, 7, 10, 19},
+        {"-1", 10, 12, 22, 29},
+        {"CLOSE", 15, 20, 32, 45},
+        {"+1", 23, 25, 48, 55},
         {"+10", 28, 31, 58, 67}}},
       {"  Buy  Sell  Store  Repairs  Ship",
-       {{"Buy", 2, 5, 6, 15}, {"Sell", 7, 11, 16, 27}, {"Store", 13, 18, 28, 41}, {"Repairs", 20, 27, 42, 59},
+       {{"Buy", 2, 5, 6, 15},
+        {"Sell", 7, 11, 16, 27},
+        {"Store", 13, 18, 28, 41},
+        {"Repairs", 20, 27, 42, 59},
         {"Ship", 29, 33, 60, 71}}},
       {"  Accept   Dicker    Pass", {{"Accept", 2, 8, 6, 21}, {"Dicker", 11, 17, 24, 39}, {"Pass", 21, 25, 44, 55}}},
       {"     Sail          Enter", {{"Sail", 5, 9, 12, 23}, {"Enter", 19, 24, 40, 53}}},
@@ -111,14 +117,17 @@ std::vector<WrapCase> wrapCases() {
   std::string a35(35, 'A');
   return {
       {"line of 35 and a space", a35 + " BB", {a35, "BB", ""}},
-      {"35 characters with a word at the end fit", std::string(29, 'x') + " abcde", {std::string(29, 'x') + " abcde", ""}},
+      {"35 characters with a word at the end fit",
+       std::string(29, 'x') + " abcde",
+       {std::string(29, 'x') + " abcde", ""}},
       {"a 36th character moves the word", std::string(30, 'x') + " abcdef", {std::string(30, 'x'), "abcdef", ""}},
       {"spaces at a break are dropped", a35 + "     BB", {a35, "BB", ""}},
       {"spaces after a line break stay", "Hi\n    there", {"Hi", "    there", ""}},
       {"a final line break adds no line", "Hi\n", {"Hi", ""}},
       {"leading line breaks give empty lines", "\n\nHi", {"", "", "Hi", ""}},
       {"the empty message is one empty line", "", {""}},
-      {"breaks at the last space of 36", "one two three four five six seven eight nine ten",
+      {"breaks at the last space of 36",
+       "one two three four five six seven eight nine ten",
        {"one two three four five six seven", "eight nine ten", ""}},
       {"a space starting the buffer is a break", "\n " + a35, {"", "", a35, ""}},
   };
@@ -172,9 +181,11 @@ TEST_F(DialogTest, FormattedMessageOfFiveHundredCharactersIsFatalWithoutOverrunn
   quitFlag = 1;
   EXPECT_EQ(showDialog<Dialog::news>(longest.c_str()), 0);
   std::string over = words(460);
-  EXPECT_EXIT(showDialog<Dialog::news>(over.c_str()), ::testing::ExitedWithCode(1), "Assertion failed: file dialog, line");
+  EXPECT_EXIT(showDialog<Dialog::news>(over.c_str()), ::testing::ExitedWithCode(1),
+              "Assertion failed: file dialog, line");
   std::string huge = words(100000);
-  EXPECT_EXIT(showDialog<Dialog::news>(huge.c_str()), ::testing::ExitedWithCode(1), "Assertion failed: file dialog, line");
+  EXPECT_EXIT(showDialog<Dialog::news>(huge.c_str()), ::testing::ExitedWithCode(1),
+              "Assertion failed: file dialog, line");
 }
 
 // A dialog drawn and left on the screen: quitFlag answers it at once.

@@ -26,8 +26,8 @@ std::string repeated(const std::string& line, int times) {
 
 struct HeldButtonCase {
   const char* device;
-  std::string hold;            // the button held (or a key repeating) in the gap, for about a second
-  std::string releaseAndNay;   // let go, move onto "Nay" and press
+  std::string hold;           // the button held (or a key repeating) in the gap, for about a second
+  std::string releaseAndNay;  // let go, move onto "Nay" and press
 };
 
 void PrintTo(const HeldButtonCase& c, std::ostream* out) { *out << c.device; }

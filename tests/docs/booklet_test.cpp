@@ -62,9 +62,9 @@ TEST(Booklet, EveryCommittedPictureIsWhatItsScriptMakesNow) {
   path build = testpaths::buildDirectory();
   path out = fs::temp_directory_path() / ("kestrel_booklet_" + std::to_string(getpid()));
   fs::remove_all(out);
-  std::string command = programtest::shellQuoted((testpaths::sourceDirectory() / "tools" / "booklet-pictures.sh").string()) +
-                        " " + programtest::shellQuoted(build.string()) + " " + programtest::shellQuoted(out.string()) +
-                        " >/dev/null";
+  std::string command =
+      programtest::shellQuoted((testpaths::sourceDirectory() / "tools" / "booklet-pictures.sh").string()) + " " +
+      programtest::shellQuoted(build.string()) + " " + programtest::shellQuoted(out.string()) + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   std::set<std::string> made = pngNames(out), committed = pngNames(kPictures);

@@ -59,7 +59,8 @@ TEST_F(BattleVoyageTest, AnEnemyLeftToFireSinksTheShipOnThePassageAndItEndsAtThe
   EXPECT_TRUE(has(damaged, "The ship is badly damaged")) << damaged;
   EXPECT_TRUE(has(damaged, "know not how much more we can take of this bombardment!")) << damaged;
   std::string sinking = screen("sinking");
-  EXPECT_TRUE(has(sinking, "We be sinking fast. The crew voted and ye shall have the honour of going down with the ship!"))
+  EXPECT_TRUE(
+      has(sinking, "We be sinking fast. The crew voted and ye shall have the honour of going down with the ship!"))
       << sinking;
   EXPECT_GT(differing(pixels("sinking"), pixels("battle"), 0, 199), 10000);  // the ship going down
   EXPECT_TRUE(has(screen("scores"), "To bad you didn't make the top ten!")) << screen("scores");

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_helpers.h"
 #include "machine/bios_font.h"
+#include "tests/support/file_helpers.h"
+#include "tests/support/paths.h"
 #include "tests/support/png_read.h"
 #include "tests/support/program_runner.h"
-#include "tests/support/paths.h"
 
 namespace e2etest {
 
@@ -58,8 +58,9 @@ class ScreenReader {
     std::string font = readFile(fastFontFile);
     for (int code = 255; code >= 32 && font.size() == 4096; --code) {
       const uint8_t* glyph = reinterpret_cast<const uint8_t*>(font.data()) + 16 * code;
-      glyphs_[patternOf([&](int x, int y) { return uint32_t(((glyph[2 * y] << 8 | glyph[2 * y + 1]) >> (14 - 2 * x)) & 3); })] =
-          char(code >= 128 ? '#' : code);
+      glyphs_[patternOf([&](int x, int y) {
+        return uint32_t(((glyph[2 * y] << 8 | glyph[2 * y + 1]) >> (14 - 2 * x)) & 3);
+      })] = char(code >= 128 ? '#' : code);
     }
     for (int code = 126; code >= 32; --code) {
       glyphs_.emplace(patternOf([&](int x, int y) { return uint32_t(platform::biosFont[code][y] >> (7 - x) & 1); }),
@@ -139,8 +140,7 @@ class VoyageRunTest : public ::testing::Test {
   void freshData() {
     fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
-    fs::copy(testpaths::buildDirectory() / "pak", dir / "data" / "pak",
-             fs::copy_options::recursive);
+    fs::copy(testpaths::buildDirectory() / "pak", dir / "data" / "pak", fs::copy_options::recursive);
     fs::remove(dir / "data" / "pak" / "scores.dat");
   }
 
@@ -148,9 +148,9 @@ class VoyageRunTest : public ::testing::Test {
   // with these options too, its state dumped to out.json.
   programtest::ProgramRun runHeadless(const std::string& options) {
     using programtest::shellQuoted;
-    return programtest::runKestrel("--headless --data " + shellQuoted((dir / "data").string()) + " " + options +
-                                       " --dump-state out.json",
-                                   "cd " + shellQuoted(dir.string()) + " &&", 30);
+    return programtest::runKestrel(
+        "--headless --data " + shellQuoted((dir / "data").string()) + " " + options + " --dump-state out.json",
+        "cd " + shellQuoted(dir.string()) + " &&", 30);
   }
   programtest::ProgramRun play(const std::string& script) {
     return runHeadless("--script " + programtest::shellQuoted((scripts / script).string()));

@@ -24,15 +24,14 @@ std::string walk(const std::string& key, int count) {
 // From the device menu to the question of leaving the passage's battle, with
 // the pointer on its Aye: the leg from Casablanca to Tobruk always meets an enemy.
 std::string toTheFleeQuestion() {
-  return "type 1\nkey enter\nkey space\nsettle\n" +
-         walk("kp6", 12) + walk("kp5", 1) +                    // the booklet: Nay
-         walk("kp5", 1) +                                       // Davey Jones: Continue!
-         walk("kp4", 12) + walk("kp5", 1) +                    // the log: Aye
+  return "type 1\nkey enter\nkey space\nsettle\n" + walk("kp6", 12) + walk("kp5", 1) +  // the booklet: Nay
+         walk("kp5", 1) +                                                               // Davey Jones: Continue!
+         walk("kp4", 12) + walk("kp5", 1) +                                             // the log: Aye
          walk("space", 1) + walk("kp5", 1) +                   // Hit a key; the chart's Continue!
          walk("kp7", 30) + walk("kp6", 18) + walk("kp2", 9) +  // Tobruk on the chart
          walk("kp5", 1) + walk("kp4", 12) + walk("kp5", 1) +   // weigh anchor: Aye
          walk("kp7", 12) + walk("kp3", 2) + walk("kp5", 1) +   // the battle's exit button
-         walk("kp4", 12);                                       // onto Aye
+         walk("kp4", 12);                                      // onto Aye
 }
 
 // Every clockTicks the run dumped, in order.
@@ -76,8 +75,8 @@ TEST_F(SettleTest, AScriptUsedUpInsideTheGreetingPauseEndsAtTheTradersDialog) {
 }
 
 TEST_F(SettleTest, OneSettleAfterRepairsWithNoDamageRunsThroughTheYardsPauseToItsDialog) {
-  programtest::ProgramRun run = playText(toTheFleeQuestion() + "key kp5\nsettle\n" + walk("kp4", 25) +
-                                         walk("kp6", 13) + "dump\nkey kp5\nsettle\ndump\nscreenshot yard.png\n");
+  programtest::ProgramRun run = playText(toTheFleeQuestion() + "key kp5\nsettle\n" + walk("kp4", 25) + walk("kp6", 13) +
+                                         "dump\nkey kp5\nsettle\ndump\nscreenshot yard.png\n");
   ASSERT_TRUE(run.exited) << run.errors;
   EXPECT_EQ(run.status, 0) << run.errors;
   std::vector<long long> at = clocks(dump());

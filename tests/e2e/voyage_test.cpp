@@ -71,7 +71,8 @@ TEST_F(VoyageRunTest, KidnapperFoughtWithoutTheRansomSinksTheShipAndTheScoreTabl
   // The final fight is on the battle screen, with its own picture.
   EXPECT_FALSE(has(screen("fight"), "Captain"));
   EXPECT_GT(differing(pixels("fight"), pixels("passage"), 0, 109), 5000);
-  EXPECT_LT(differing(pixels("fight"), pixels("passage"), 110, 165), differing(pixels("fight"), pixels("passage"), 0, 109));
+  EXPECT_LT(differing(pixels("fight"), pixels("passage"), 110, 165),
+            differing(pixels("fight"), pixels("passage"), 0, 109));
   EXPECT_TRUE(has(screen("damaged"), "The ship is badly damaged")) << screen("damaged");
   std::string sinking = screen("sinking");
   EXPECT_TRUE(has(sinking, "We be sinking fast.")) << sinking;

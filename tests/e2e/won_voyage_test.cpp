@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/scores.h"
 #include "dialog/texts.h"
 #include "tests/e2e/e2e_fixture.h"
-#include "app/scores.h"
 
 namespace {
 

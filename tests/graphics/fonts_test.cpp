@@ -17,7 +17,6 @@ Bytes panelFontFile() {
   return font;
 }
 
-
 // The four screen bytes of glyph row bits drawn with these colour bytes.
 uint32_t expandedRow(uint8_t bits, uint8_t foreground, uint8_t background) {
   uint32_t value = 0;
@@ -38,8 +37,7 @@ struct PanelCell {
 void expectPanelCell(const PanelCell& c) {
   SCOPED_TRACE(::testing::Message() << "row " << c.row << " cell " << c.cell);
   for (int r = 1; r < 7; ++r)  // rows 0 and 7 of glyph 19 are its frame
-    EXPECT_EQ(screenRow(4 * c.cell, 168 + 8 * c.row + r),
-              expandedRow(c.glyph, c.foreground, c.background))
+    EXPECT_EQ(screenRow(4 * c.cell, 168 + 8 * c.row + r), expandedRow(c.glyph, c.foreground, c.background))
         << "glyph row " << r;
 }
 
@@ -158,19 +156,25 @@ TEST_F(FontTest, GlyphNineteenGetsItsFrameAndDrawPanelShowsTheGunCellsInverted) 
 TEST_F(FontTest, DrawPanelColourRule) {
   drawPanel();
   const PanelCell cells[] = {
-      {0, 0, 46, 0x55, 0x00},   {0, 1, 127, 0x55, 0x00},  {0, 3, 98, 0xFF, 0x00},  {0, 11, 98, 0xFF, 0x00},
-      {0, 7, 154 & 0x7F, 0xAA, 0x00}, {1, 14, 161 & 0x7F, 0xAA, 0x00}, {0, 9, 209 & 0x7F, 0x55, 0x00},
-      {1, 1, 46, 0xFF, 0x00},   {1, 6, 46, 0xFF, 0x00},   {1, 15, 99, 0xFF, 0x00}, {1, 19, 103, 0xFF, 0x00},
-      {1, 0, 46, 0x55, 0x00},   {2, 3, 66, 0x55, 0x00},   {2, 19, 193 & 0x7F, 0x55, 0x00},
-      {3, 3, 19, 0x00, 0xFF},   {3, 17, 19, 0x00, 0xFF},  {3, 18, 192 & 0x7F, 0x55, 0x00}, {3, 2, 193 & 0x7F, 0x55, 0x00},
+      {0, 0, 46, 0x55, 0x00},         {0, 1, 127, 0x55, 0x00},         {0, 3, 98, 0xFF, 0x00},
+      {0, 11, 98, 0xFF, 0x00},        {0, 7, 154 & 0x7F, 0xAA, 0x00},  {1, 14, 161 & 0x7F, 0xAA, 0x00},
+      {0, 9, 209 & 0x7F, 0x55, 0x00}, {1, 1, 46, 0xFF, 0x00},          {1, 6, 46, 0xFF, 0x00},
+      {1, 15, 99, 0xFF, 0x00},        {1, 19, 103, 0xFF, 0x00},        {1, 0, 46, 0x55, 0x00},
+      {2, 3, 66, 0x55, 0x00},         {2, 19, 193 & 0x7F, 0x55, 0x00}, {3, 3, 19, 0x00, 0xFF},
+      {3, 17, 19, 0x00, 0xFF},        {3, 18, 192 & 0x7F, 0x55, 0x00}, {3, 2, 193 & 0x7F, 0x55, 0x00},
   };
   for (const PanelCell& c : cells) expectPanelCell(c);
 }
 
 TEST_F(FontTest, TwoDigitNumbersDrawZeroAsGlyph34) {
-  struct Case { void (*draw)(int16_t); int16_t n; int firstCell; uint8_t tens, units; } cases[] = {
+  struct Case {
+    void (*draw)(int16_t);
+    int16_t n;
+    int firstCell;
+    uint8_t tens, units;
+  } cases[] = {
       {drawShotCount, 0, 3, 34, 34}, {drawShotCount, 40, 3, 5, 34}, {drawShotCount, 5, 3, 34, 6},
-      {drawShotCount, 98, 3, 10, 9}, {drawAimNumber, 17, 10, 2, 8},  {drawAimNumber, 0, 10, 34, 34},
+      {drawShotCount, 98, 3, 10, 9}, {drawAimNumber, 17, 10, 2, 8}, {drawAimNumber, 0, 10, 34, 34},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.n);
@@ -213,7 +217,10 @@ TEST_F(FontTest, PanelArgumentChecks) {
   for (int16_t first : {46, 52, 110, 115}) drawResultWord(first);
   for (int16_t first : {20, 40, 57}) drawBattleKindWord(first);
 
-  struct Case { const char* what; void (*call)(); } cases[] = {
+  struct Case {
+    const char* what;
+    void (*call)();
+  } cases[] = {
       {"aim 99", [] { drawAimNumber(99); }},
       {"aim -1", [] { drawAimNumber(-1); }},
       {"shot 99", [] { drawShotCount(99); }},
@@ -232,8 +239,9 @@ TEST_F(FontTest, PanelArgumentChecks) {
 
 // Cells placed far off the panel; screen memory has guard bytes on both sides.
 TEST_F(FontTest, PanelCellsOffTheScreenStayInsideScreenMemory) {
-  struct Case { int16_t byteColumn, line; } cases[] = {
-      {79, 199}, {-4, 0}, {77, 198}, {-32000, 168 + 24}, {30000, 168 + 24}, {32000, 32000}, {-32000, -32000}};
+  struct Case {
+    int16_t byteColumn, line;
+  } cases[] = {{79, 199}, {-4, 0}, {77, 198}, {-32000, 168 + 24}, {30000, 168 + 24}, {32000, 32000}, {-32000, -32000}};
   for (auto c : cases) {
     SCOPED_TRACE(testing::Message() << c.byteColumn << ", " << c.line);
     drawPanelGlyph(5, c.byteColumn, c.line, 0xFF, 0);

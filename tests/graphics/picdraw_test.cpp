@@ -22,9 +22,14 @@ class PictureTest : public GraphicsTest {
 void stdoutToStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
 TEST(ScreenAddress, OddLinesLieInTheSecondBank) {
-  struct Case { int line, byteColumn, screen, pictureBuffer; } cases[] = {
-      {0, 0, 0, 0}, {1, 0, 8192, 8000}, {2, 0, 80, 80}, {3, 5, 8192 + 80 + 5, 8000 + 80 + 5},
-      {198, 79, 99 * 80 + 79, 99 * 80 + 79}, {199, 79, 8192 + 99 * 80 + 79, 8000 + 99 * 80 + 79}};
+  struct Case {
+    int line, byteColumn, screen, pictureBuffer;
+  } cases[] = {{0, 0, 0, 0},
+               {1, 0, 8192, 8000},
+               {2, 0, 80, 80},
+               {3, 5, 8192 + 80 + 5, 8000 + 80 + 5},
+               {198, 79, 99 * 80 + 79, 99 * 80 + 79},
+               {199, 79, 8192 + 99 * 80 + 79, 8000 + 99 * 80 + 79}};
   for (auto c : cases) {
     EXPECT_EQ(screenOffset(c.line, c.byteColumn), c.screen) << c.line;
     EXPECT_EQ(bankedOffset(c.line, c.byteColumn, kPictureBufferSize / 2), c.pictureBuffer) << c.line;
@@ -67,9 +72,9 @@ TEST_F(PictureTest, RunContinuesFromLastEvenLineIntoFirstOddLineThenTheFullAreaD
   header.width = 4;
   header.last = 160;
   clearScreen(0xEE);
-  show(header, {0x89, 0x11,             // 10 bytes: both even lines, then two odd bytes
-                0x01, 0x21, 0x22,       // the rest of the first odd line
-                0x83, 0x33,             // the second odd line: the area is now full
+  show(header, {0x89, 0x11,                // 10 bytes: both even lines, then two odd bytes
+                0x01, 0x21, 0x22,          // the rest of the first odd line
+                0x83, 0x33,                // the second odd line: the area is now full
                 0x85, 0x44, 0x00, 0x55});  // dropped
   Bytes expected = screenBytes();
   std::fill(expected.begin(), expected.end(), 0xEE);
@@ -148,7 +153,10 @@ TEST_F(PictureTest, WidePictureWithOddWidthRunsOneBytePastEachLine) {
 TEST_F(PictureTest, EndMarkStopsAtTheFirstCountByteAtOrPastIt) {
   // Count bytes at picture offsets 16 and 18; the file is 27 bytes long.
   const Bytes data = {0x80, 0x11, 0x80, 0x22};
-  struct Case { int endMark; uint8_t second; } cases[] = {{26, 0xEE}, {27, 0x22}};
+  struct Case {
+    int endMark;
+    uint8_t second;
+  } cases[] = {{26, 0xEE}, {27, 0x22}};
   for (auto c : cases) {
     SCOPED_TRACE(c.endMark);
     resetForTests();
@@ -166,7 +174,10 @@ TEST_F(PictureTest, EndMarkBelowEightWrapsAndDecodesUntilTheAreaIsFull) {
   PictureHeader header;
   header.width = 2;
   header.last = 80;
-  struct Case { int endMark; uint8_t expected; } cases[] = {{4, 0x00}, {24, 0xEE}};
+  struct Case {
+    int endMark;
+    uint8_t expected;
+  } cases[] = {{4, 0x00}, {24, 0xEE}};
   for (auto c : cases) {
     SCOPED_TRACE(c.endMark);
     header.endMark = c.endMark;
@@ -197,10 +208,12 @@ TEST_F(PictureTest, DecoderStaysInsideItsBuffersWhateverTheHeader) {
   // if the decoder read them.
   // Repeat runs of 128 bytes (count 0xFF) fill the area fast; one-byte literals
   // (count 0x00) run to the end of the buffer before the area is full.
-  struct Case { int start, last, width, wide; uint8_t count; } cases[] = {
-      {16380, 65535, 80, 0, 0xFF}, {8190, 8000, 200, 1, 0xFF},       {0, 65535, 0, 0, 0xFF},
-      {65535, 65535, 32767, 1, 0xFF}, {0, 60000, 0xFFF0, 0, 0xFF}, {0, 65535, 80, 0, 0x00},
-      {0, 65535, 80, 1, 0x00}};
+  struct Case {
+    int start, last, width, wide;
+    uint8_t count;
+  } cases[] = {{16380, 65535, 80, 0, 0xFF},    {8190, 8000, 200, 1, 0xFF},  {0, 65535, 0, 0, 0xFF},
+               {65535, 65535, 32767, 1, 0xFF}, {0, 60000, 0xFFF0, 0, 0xFF}, {0, 65535, 80, 0, 0x00},
+               {0, 65535, 80, 1, 0x00}};
   constexpr uint8_t kGuard = 0x3C;  // as a count: a literal run of 61 bytes
   for (auto c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " " << c.width << " " << int(c.count));
@@ -299,7 +312,10 @@ TEST_F(PictureTest, DamagedFilesEndWithTheReadErrorReport) {
   header.endMark = 40;  // says 40 bytes, the file has 27
   writeFile("cut.pak", pictureFile(header, {0x80, 0x11, 0x80, 0x22}));
   std::filesystem::create_directories(dataDir() / "pak" / "dir.pak");  // opens, but every read fails
-  struct Case { const char* path; const char* report; } cases[] = {
+  struct Case {
+    const char* path;
+    const char* report;
+  } cases[] = {
       {"pak\\short.pak", "^error reading file: pak\\\\short\\.pak\n:$"},
       {"pak\\cut.pak", "^error reading file: pak\\\\cut\\.pak\n:$"},
       {"pak\\dir.pak", "^error reading file: pak\\\\dir\\.pak\n:$"},
@@ -322,8 +338,8 @@ TEST_F(PictureTest, NameOfThirtyCharactersCannotBeCached) {
   writeFile(shorter, pictureFile(PictureHeader{}, {0x80, 0x11}));
   loadPicture(picdraw.pictureBuffer, ("pak\\" + shorter).c_str(), kPictureBufferSize);
   EXPECT_EQ(picdraw.cacheCount, 1);
-  EXPECT_EXIT(loadPicture(picdraw.pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize), ::testing::ExitedWithCode(1),
-              "Assertion failed: file picdraw, line");
+  EXPECT_EXIT(loadPicture(picdraw.pictureBuffer, ("pak\\" + name).c_str(), kPictureBufferSize),
+              ::testing::ExitedWithCode(1), "Assertion failed: file picdraw, line");
 }
 
 TEST_F(PictureTest, SwapScreenSavesAndRestoresEveryByte) {

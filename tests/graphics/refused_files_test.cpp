@@ -12,9 +12,9 @@
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
 #include "graphics/status.h"
-#include "tests/support/graphics_fixture.h"
-#include "machine/host.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 

@@ -12,7 +12,6 @@ using namespace graphics_test;
 
 void stdoutToStderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
-
 using GraphicsReviewTest = GraphicsTest;
 
 // Dialog frames are drawn from codes 128-255 through drawText: a char that is
@@ -52,7 +51,10 @@ TEST_F(GraphicsReviewTest, PictureFilesTooShortForTheirHeaderOrEndMarkEndWithThe
   PictureHeader pastEnd, wrapped;
   pastEnd.endMark = 7 + 16 + 2 + 1;  // one byte more than the file has
   wrapped.endMark = 4;               // below 8: the mark would never stop the decoder
-  struct Case { const char* what; Bytes bytes; } cases[] = {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
       {"empty", {}},
       {"prefix only", Bytes(7, 0)},
       {"header cut by one byte", Bytes(7 + 15, 0)},

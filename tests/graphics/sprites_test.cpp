@@ -78,10 +78,12 @@ TEST_F(SpriteTest, LoadingTakesTheShapeFromTheFileAndStartsHidden) {
 TEST_F(SpriteTest, DirectSpriteIsClippedAtEveryEdge) {
   SpriteData s = makeSprite(1, 0, 4, 4);
   Sprite* sprite = load(s);
-  struct Case { int x, y; } cases[] = {
-      {10, -3}, {10, -1}, {10, 7},   {10, -2},  {10, -4},  {76, 10}, {77, 10}, {78, 10},  {80, 10},   {79, 10},  {-2, 10},
-      {-3, 10}, {-4, 10}, {10, 196}, {10, 197}, {10, 198}, {10, 199}, {10, 200},  {-1, -3},  {79, 199},
-      {-100, 0}, {32767, 0}, {0, -32768}, {0, 32767}, {-32768, -32768}};
+  struct Case {
+    int x, y;
+  } cases[] = {{10, -3},   {10, -1},    {10, 7},    {10, -2},        {10, -4}, {76, 10},  {77, 10},
+               {78, 10},   {80, 10},    {79, 10},   {-2, 10},        {-3, 10}, {-4, 10},  {10, 196},
+               {10, 197},  {10, 198},   {10, 199},  {10, 200},       {-1, -3}, {79, 199}, {-100, 0},
+               {32767, 0}, {0, -32768}, {0, 32767}, {-32768, -32768}};
   for (auto c : cases) {
     SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y);
     fillScreenPattern(uint32_t(c.x * 7 + c.y));
@@ -96,14 +98,16 @@ TEST_F(SpriteTest, DirectSpriteIsClippedAtEveryEdge) {
 // drawn above the top or left of the left edge they are still clipped at the
 // bottom and the right, straight or through the save-under canvas.
 TEST_F(SpriteTest, SpriteLargerThanTheScreenIsClippedAtBothEdgesOfEachAxis) {
-  struct Case { int kind, saveUnder, width, height, x, y; } cases[] = {
-      {1, 0, 2, 300, 0, -2},   {1, 0, 2, 300, 10, -100}, {1, 0, 2, 300, 10, 0},  {1, 0, 7999, 2, -2, 10},
-      {1, 0, 7999, 2, -5000, 0}, {1, 0, 7999, 2, 0, 10},  {1, 0, 40, 210, -4, -6}, {0, 0, 90, 170, -3, -20},
-      {0, 0, 2, 300, 40, -2},  {1, 1, 2, 300, 0, -2},    {1, 1, 7999, 2, -2, 10}, {0, 1, 90, 170, -4, -6},
+  struct Case {
+    int kind, saveUnder, width, height, x, y;
+  } cases[] = {
+      {1, 0, 2, 300, 0, -2},     {1, 0, 2, 300, 10, -100}, {1, 0, 2, 300, 10, 0},   {1, 0, 7999, 2, -2, 10},
+      {1, 0, 7999, 2, -5000, 0}, {1, 0, 7999, 2, 0, 10},   {1, 0, 40, 210, -4, -6}, {0, 0, 90, 170, -3, -20},
+      {0, 0, 2, 300, 40, -2},    {1, 1, 2, 300, 0, -2},    {1, 1, 7999, 2, -2, 10}, {0, 1, 90, 170, -4, -6},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " save-under " << c.saveUnder << " " << c.width
-                                      << " x " << c.height << " at " << c.x << "," << c.y);
+    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " save-under " << c.saveUnder << " " << c.width << " x "
+                                      << c.height << " at " << c.x << "," << c.y);
     SpriteData s = makeSprite(c.kind, c.saveUnder, c.width, c.height);
     Sprite* sprite = load(s);
     fillScreenPattern(uint32_t(c.width + c.height));
@@ -152,14 +156,12 @@ TEST_F(SpriteTest, MaskedSpriteKeepsTheBackgroundWhereItsMaskIsSet) {
 // is the background with the sprite at its newest place only (never on lines
 // 198-199); after the hide it is the background again, byte for byte.
 TEST_F(SpriteTest, SaveUnderSpriteMovedAndHiddenLeavesTheScreenAsItWas) {
-  struct Step { int x, y; };
+  struct Step {
+    int x, y;
+  };
   const std::vector<std::vector<Step>> paths = {
-      {{10, 20}, {14, 20}},
-      {{10, 20}, {12, 22}, {8, 18}},
-      {{76, 100}, {78, 102}},
-      {{-2, -2}, {2, 0}, {0, 4}},
-      {{30, 190}, {30, 196}, {31, 150}},
-      {{40, 50}, {200, 50}},
+      {{10, 20}, {14, 20}},       {{10, 20}, {12, 22}, {8, 18}},     {{76, 100}, {78, 102}},
+      {{-2, -2}, {2, 0}, {0, 4}}, {{30, 190}, {30, 196}, {31, 150}}, {{40, 50}, {200, 50}},
       {{40, 50}, {40, 50}},
   };
   for (int kind : {0, 1}) {
@@ -262,7 +264,11 @@ TEST_F(SpriteTest, DamagedSpriteFilesEnd) {
   auto file = [](const SpriteData& s) { return spriteFile(s.shape, s.image, s.mask); };
   Bytes header = file(plain);
   Bytes maskedFile = file(masked);
-  struct Case { const char* what; Bytes bytes; const char* report; } cases[] = {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* report;
+  } cases[] = {
       {"header cut short", Bytes(header.begin(), header.begin() + 20), kBugout},
       {"image cut short", Bytes(header.begin(), header.end() - 1), kBugout},
       {"mask cut short", Bytes(maskedFile.begin(), maskedFile.end() - 1), kBugout},
@@ -315,7 +321,8 @@ class AllSpritesTest : public SpriteTest {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         SpriteData ship = makeSprite(0, 1, 6 + i, 8 + 2 * j);
-        writeFile("ship" + std::to_string(i) + std::to_string(j) + ".spr", spriteFile(ship.shape, ship.image, ship.mask));
+        writeFile("ship" + std::to_string(i) + std::to_string(j) + ".spr",
+                  spriteFile(ship.shape, ship.image, ship.mask));
       }
     SpriteData flame = makeSprite(0, 1, 3, 6);
     writeFile("FLAME.SPR", spriteFile(flame.shape, flame.image, flame.mask));

@@ -81,7 +81,8 @@ TEST_P(HelpCourseTest, HelpAndAbsencesAtEveryWaitChangeNothing) {
   EXPECT_EQ(lastDump(dump()), lastDump(plainDump)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Voyages, HelpCourseTest, ::testing::Values("voyage", "kidnapper", "break", "won", "finalbattle", "shiplost"),
+INSTANTIATE_TEST_SUITE_P(Voyages, HelpCourseTest,
+                         ::testing::Values("voyage", "kidnapper", "break", "won", "finalbattle", "shiplost"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The start of tests/e2e/voyage.txt up to the battle on the way to Tobruk,

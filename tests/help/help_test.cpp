@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/assets_fixture.h"
-#include "core/reset.h"
-#include "machine/bios_font.h"
 #include "battle/guns.h"
 #include "battle/state.h"
+#include "clock/timer.h"
+#include "core/reset.h"
 #include "core/state.h"
-#include "world/passage.h"
-#include "world/travel.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "help/game_view.h"
@@ -23,8 +20,11 @@
 #include "help/pages.h"
 #include "help/paint.h"
 #include "help/sheets.h"
-#include "clock/timer.h"
+#include "machine/bios_font.h"
+#include "tests/support/assets_fixture.h"
 #include "tests/support/paths.h"
+#include "world/passage.h"
+#include "world/travel.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ using assets_test::AssetsTest;
 using platform::PauseKind;
 
 constexpr HelpScreen kEveryScreen[] = {
-    HelpScreen::deviceMenu, HelpScreen::start,  HelpScreen::chart,      HelpScreen::trader, HelpScreen::manifest,
-    HelpScreen::store,      HelpScreen::yard,   HelpScreen::battle,     HelpScreen::finalFight, HelpScreen::booty,
-    HelpScreen::lagoon,     HelpScreen::map,    HelpScreen::ransom,     HelpScreen::scores,
+    HelpScreen::deviceMenu, HelpScreen::start, HelpScreen::chart,  HelpScreen::trader,     HelpScreen::manifest,
+    HelpScreen::store,      HelpScreen::yard,  HelpScreen::battle, HelpScreen::finalFight, HelpScreen::booty,
+    HelpScreen::lagoon,     HelpScreen::map,   HelpScreen::ransom, HelpScreen::scores,
 };
 
 GameView pictureView(const char* picture, int16_t status = underWay) {
@@ -139,8 +139,8 @@ TEST(HelpScreens, TheScreenIsToldFromTheGamesState) {
       {battleView(57), HelpScreen::battle},
       {battleView(20), HelpScreen::battle},
       {battleView(40), HelpScreen::finalFight},
-      {pictureView("sea"), HelpScreen::battle},          // a dialog after the battle
-      {pictureView("sea", won), HelpScreen::booty},      // "Are ye ready to board her?"
+      {pictureView("sea"), HelpScreen::battle},      // a dialog after the battle
+      {pictureView("sea", won), HelpScreen::booty},  // "Are ye ready to board her?"
       {pictureView("booty"), HelpScreen::booty},
       {pictureView("lagoon"), HelpScreen::lagoon},
       {pictureView("map"), HelpScreen::map},
@@ -152,12 +152,12 @@ TEST(HelpScreens, TheScreenIsToldFromTheGamesState) {
       {pictureView("africa", lost), HelpScreen::scores},  // starved, sunk or too few men
       {pictureView("shipsink", won), HelpScreen::scores},
       {pictureView("noship", won), HelpScreen::scores},
-      {scoreWords, HelpScreen::scores},                  // a voyage ended by Ctrl-Break
+      {scoreWords, HelpScreen::scores},  // a voyage ended by Ctrl-Break
       {pictureView(""), HelpScreen::start},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(int(screenOf(c.view)), int(c.screen)) << "picture " << c.view.picture << ", status "
-                                                    << c.view.gameStatus << ", battle " << c.view.inBattle;
+    EXPECT_EQ(int(screenOf(c.view)), int(c.screen))
+        << "picture " << c.view.picture << ", status " << c.view.gameStatus << ", battle " << c.view.inBattle;
   }
 }
 
@@ -171,9 +171,9 @@ TEST(HelpDrill, TheNextClickFollowsTheDrill) {
   };
   const Region numbers{gunRegion(1).top, gunRegion(1).left, gunRegion(15).bottom, gunRegion(15).right};
   const Case cases[] = {
-      {2, false, 2, numbers},       {2, true, 3, drillStart}, {4, true, 4, cannonRegion}, {5, true, 5, stationA},
-      {6, true, 6, cannonRegion}, {7, true, 7, stationB},   {8, true, 8, cannonRegion}, {9, true, 9, stationC},
-      {10, true, 10, cannonRegion},
+      {2, false, 2, numbers},     {2, true, 3, drillStart},   {4, true, 4, cannonRegion},
+      {5, true, 5, stationA},     {6, true, 6, cannonRegion}, {7, true, 7, stationB},
+      {8, true, 8, cannonRegion}, {9, true, 9, stationC},     {10, true, 10, cannonRegion},
   };
   const std::vector<HelpPage>& drill = helpFile("drill");
   for (const Case& c : cases) {
@@ -321,8 +321,8 @@ TEST(HelpFont, BeforeTheGameReadsItsFontHelpDrawsWithTheBiosCharacters) {
   // "T" of the title in colour 2, as the BIOS draws it.
   for (int r = 0; r < 8; ++r) {
     int line = 8 + r;
-    uint16_t cell = uint16_t(copy[(line & 1) * 8192 + (line >> 1) * 80 + 4] << 8 |
-                             copy[(line & 1) * 8192 + (line >> 1) * 80 + 5]);
+    uint16_t cell =
+        uint16_t(copy[(line & 1) * 8192 + (line >> 1) * 80 + 4] << 8 | copy[(line & 1) * 8192 + (line >> 1) * 80 + 5]);
     uint16_t expected = 0;
     for (int bit = 0; bit < 8; ++bit) {
       if (platform::biosFont[int('T')][r] & (0x80 >> bit)) expected |= uint16_t(kTitleColour << (14 - 2 * bit));

@@ -3,8 +3,8 @@
 // the classic relative steps stay.
 #include <gtest/gtest.h>
 
-#include "tests/support/dialog_fixture.h"
 #include "machine/input_stream.h"
+#include "tests/support/dialog_fixture.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST_F(DirectPointerTest, ArrowGoesWhereTheMouseIsOnByteColumnsAndEvenLines) {
     float x, y;
     int16_t column, line;
   } cases[] = {
-      {0, 0, 0, 0},        {3.9f, 1.9f, 0, 0},     {4, 2, 1, 2},       {161, 99, 40, 98},
-      {200.5f, 150.2f, 50, 150}, {319, 199, 77, 188},  {-20, -5, 0, 0},    {999, 999, 77, 188},
+      {0, 0, 0, 0},        {3.9f, 1.9f, 0, 0}, {4, 2, 1, 2},        {161, 99, 40, 98}, {200.5f, 150.2f, 50, 150},
+      {319, 199, 77, 188}, {-20, -5, 0, 0},    {999, 999, 77, 188},
   };
   for (const Case& c : cases) {
     placeMouse(c.x, c.y);

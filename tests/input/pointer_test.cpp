@@ -7,7 +7,6 @@
 
 namespace {
 
-
 class PointerTest : public dialogtest::Fixture {};
 
 // The arrow's masks, row by row, as the screen shows them.
@@ -60,13 +59,11 @@ TEST_F(PointerTest, ClampingKeepsThePointerInItsClipOnEvenLines) {
     int16_t x, y;
     int16_t wantX, wantY;
   } cases[] = {
-      {{0, 0, 188, 77}, -5, -5, 0, 0},
-      {{0, 0, 188, 77}, 200, 300, 77, 188},
-      {{20, 10, 100, 40}, 5, 7, 10, 20},
-      {{20, 10, 100, 40}, 30, 51, 30, 52},   // an odd line goes down to the even one
-      {{21, 10, 101, 40}, 30, 0, 30, 22},    // an odd top rounds up too
-      {{20, 10, 101, 40}, 30, 150, 30, 102}, // past an odd bottom by one
-      {{0, 0, 300, 300}, 100, 250, 77, 188}, // the whole-screen region of the trader
+      {{0, 0, 188, 77}, -5, -5, 0, 0},       {{0, 0, 188, 77}, 200, 300, 77, 188}, {{20, 10, 100, 40}, 5, 7, 10, 20},
+      {{20, 10, 100, 40}, 30, 51, 30, 52},    // an odd line goes down to the even one
+      {{21, 10, 101, 40}, 30, 0, 30, 22},     // an odd top rounds up too
+      {{20, 10, 101, 40}, 30, 150, 30, 102},  // past an odd bottom by one
+      {{0, 0, 300, 300}, 100, 250, 77, 188},  // the whole-screen region of the trader
   };
   for (const Case& c : cases) {
     setPointerClip(c.clip);
@@ -90,12 +87,32 @@ TEST_F(PointerTest, KeypadKeysMoveByThreeColumnsAndSixLines) {
     uint16_t key;
     int dx, dy, button;
   } cases[] = {
-      {'7', -3, -6, 0}, {'8', 0, -6, 0}, {'9', 3, -6, 0}, {'4', -3, 0, 0}, {'6', 3, 0, 0},
-      {'1', -3, 6, 0},  {'2', 0, 6, 0},  {'3', 3, 6, 0},  {72 << 8, 0, -6, 0}, {75 << 8, -3, 0, 0},
-      {77 << 8, 3, 0, 0}, {80 << 8, 0, 6, 0}, {'H', 0, -6, 0}, {'K', -3, 0, 0}, {'M', 3, 0, 0},
-      {'P', 0, 6, 0},   {'5', 0, 0, 1},  {'x', 0, 0, 1},  {13, 0, 0, 1},  {'G', 0, 0, 1},
+      {'7', -3, -6, 0},
+      {'8', 0, -6, 0},
+      {'9', 3, -6, 0},
+      {'4', -3, 0, 0},
+      {'6', 3, 0, 0},
+      {'1', -3, 6, 0},
+      {'2', 0, 6, 0},
+      {'3', 3, 6, 0},
+      {72 << 8, 0, -6, 0},
+      {75 << 8, -3, 0, 0},
+      {77 << 8, 3, 0, 0},
+      {80 << 8, 0, 6, 0},
+      {'H', 0, -6, 0},
+      {'K', -3, 0, 0},
+      {'M', 3, 0, 0},
+      {'P', 0, 6, 0},
+      {'5', 0, 0, 1},
+      {'x', 0, 0, 1},
+      {13, 0, 0, 1},
+      {'G', 0, 0, 1},
       // Num Lock off: the keypad's diagonals give bare scan codes.
-      {71 << 8, -3, -6, 0}, {73 << 8, 3, -6, 0}, {79 << 8, -3, 6, 0}, {81 << 8, 3, 6, 0}, {76 << 8, 0, 0, 1},
+      {71 << 8, -3, -6, 0},
+      {73 << 8, 3, -6, 0},
+      {79 << 8, -3, 6, 0},
+      {81 << 8, 3, 6, 0},
+      {76 << 8, 0, 0, 1},
   };
   for (const Case& c : cases) {
     showPointer(40, 100);
@@ -152,8 +169,8 @@ TEST_F(PointerTest, MouseCountsMoveOnlyInWholeStepsOfTwentyAndLoseTheRemainder) 
   useDevice(&pointer.useMouse);
   struct Case {
     int16_t counts;
-    int16_t wantStep;   // byte columns moved on the first poll
-    int16_t wantLeft;   // counts left in the accumulator
+    int16_t wantStep;  // byte columns moved on the first poll
+    int16_t wantLeft;  // counts left in the accumulator
   } cases[] = {
       {19, 0, 19}, {20, 3, 0}, {39, 3, 0}, {40, 6, 0}, {59, 6, 0}, {-19, 0, -19}, {-20, -3, 0}, {-45, -6, 0},
   };
@@ -379,7 +396,8 @@ TEST_F(DeviceMenuTest, JoystickIsCalibratedAtItsCentre) {
   char line[64];
   std::snprintf(line, sizeof line, "Joystick calibrated at %x", d);
   EXPECT_NE(text.find(line), std::string::npos);
-  std::snprintf(line, sizeof line, "Center points at: %i %i", pointer.joystickState.centreX, pointer.joystickState.centreY);
+  std::snprintf(line, sizeof line, "Center points at: %i %i", pointer.joystickState.centreX,
+                pointer.joystickState.centreY);
   EXPECT_NE(text.find(line), std::string::npos);
 }
 
@@ -404,10 +422,10 @@ TEST_F(DeviceMenuTest, PressedButtonFailsTheCalibrationWithAdviceAndTheQuestionC
   pollPointer(0, 0);
   EXPECT_EQ(pointer.useJoystick, 1);
   EXPECT_EQ(pointer.joystickState.calibrated, 1);
-  for (const char* line : {"Joystick buttons are not responding!", "Drat! I was unable to calibrate it.",
-                           "Be sure it's plugged into port #1,", "centered and you are not touching it.",
-                           "Also if your computer has multiple", "speeds, try different speeds!",
-                           " Hit a key to continue."}) {
+  for (const char* line :
+       {"Joystick buttons are not responding!", "Drat! I was unable to calibrate it.",
+        "Be sure it's plugged into port #1,", "centered and you are not touching it.",
+        "Also if your computer has multiple", "speeds, try different speeds!", " Hit a key to continue."}) {
     EXPECT_NE(looked.find(line), std::string::npos) << line;
   }
 }
@@ -452,8 +470,8 @@ TEST_F(DeviceMenuTest, MenuShownAgainAfterTheJoystickAdviceIsWholeAndReadable) {
       "type n\nkey enter\nsettle\nlook\ntype 1\nkey enter\nkey space\n");
   pollPointer(0, 0);
   EXPECT_EQ(pointer.useKeypad, 1);
-  for (const char* line : {" * Pointing device Selection Menu *", "            Version 1.1",
-                           " 1) Keyboard cursor keys", " 2) Joystick", " 3) Mouse", "Selection? "}) {
+  for (const char* line : {" * Pointing device Selection Menu *", "            Version 1.1", " 1) Keyboard cursor keys",
+                           " 2) Joystick", " 3) Mouse", "Selection? "}) {
     EXPECT_NE(looked.find(line), std::string::npos) << line;
   }
 }

@@ -15,8 +15,8 @@
 #include <regex>
 #include <string>
 
-#include "tests/support/program_runner.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
 
 namespace {
 
@@ -101,9 +101,7 @@ TEST_F(DataFileMessagesTest, EveryRefusedDataFileIsNamedWithItsReasonBeforeTheGa
     std::string gameReport;
     std::string output;
   };
-  auto truncateTo = [](uintmax_t size) {
-    return [size](const fs::path& p) { fs::resize_file(p, size); };
-  };
+  auto truncateTo = [](uintmax_t size) { return [size](const fs::path& p) { fs::resize_file(p, size); }; };
   auto remove = [](const fs::path& p) { fs::remove(p); };
   const char* opened = "cannot open the data file ";
   const char* read = "cannot read the data file ";
@@ -146,7 +144,8 @@ TEST_F(DataFileMessagesTest, EveryRefusedDataFileIsNamedWithItsReasonBeforeTheGa
     Output o = play(data);
     EXPECT_EQ(o.status, 1);
     std::string hostLine = o.err.substr(0, o.err.find('\n') + 1);
-    EXPECT_TRUE(std::regex_match(hostLine, std::regex(std::string("kestrel: ") + c.lead + file.string() + c.tail + "\n")))
+    EXPECT_TRUE(
+        std::regex_match(hostLine, std::regex(std::string("kestrel: ") + c.lead + file.string() + c.tail + "\n")))
         << hostLine;
     EXPECT_TRUE(std::regex_match(o.err.substr(hostLine.size()), std::regex(c.gameReport))) << o.err;
     EXPECT_EQ(o.out, c.output);

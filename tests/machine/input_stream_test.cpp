@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/dialog_fixture.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/internal.h"
+#include "tests/support/dialog_fixture.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST_F(InputStreamTest, EveryReadOfInputRunsThePump) {
       {"dosReadKey", [] { platform::dosReadKey(); }},
       {"quitRequested", [] { platform::quitRequested(); }},
       {"mouseDriverPresent", [] { platform::mouseDriverPresent(); }},
-      {"mouseMotion", [] {
+      {"mouseMotion",
+       [] {
          int16_t dx, dy;
          platform::mouseMotion(&dx, &dy);
        }},

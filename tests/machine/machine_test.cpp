@@ -6,10 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#include "host/headless/headless.h"
+#include "machine/gameport.h"
 #include "machine/host.h"
 #include "machine/internal.h"
-#include "machine/gameport.h"
-#include "host/headless/headless.h"
 #include "machine/machine.h"
 
 namespace {
@@ -120,9 +120,12 @@ TEST_F(MachineTest, CrtRegisterTwoShiftsThePicture) {
 }
 
 TEST_F(MachineTest, PaletteAndIntensityColours) {
-  struct Case { uint8_t palette, background; int pixel; uint32_t rgb; } cases[] = {
-      {1, 0, 1, 0x00AAAA}, {1, 0, 3, 0xAAAAAA}, {1, 0x10, 2, 0xFF55FF}, {0, 0, 3, 0xAA5500},
-      {0, 0x10, 1, 0x55FF55}, {0, 1, 0, 0x0000AA}, {1, 0x19, 0, 0x5555FF}};
+  struct Case {
+    uint8_t palette, background;
+    int pixel;
+    uint32_t rgb;
+  } cases[] = {{1, 0, 1, 0x00AAAA},    {1, 0, 3, 0xAAAAAA}, {1, 0x10, 2, 0xFF55FF}, {0, 0, 3, 0xAA5500},
+               {0, 0x10, 1, 0x55FF55}, {0, 1, 0, 0x0000AA}, {1, 0x19, 0, 0x5555FF}};
   for (auto c : cases) {
     platform::setPalette(c.palette);
     platform::setBackground(c.background);
@@ -153,8 +156,8 @@ TEST(GamePort, CalibrationFindsADelayWithTheCentreBelow125) {
     if (r.axis[0] < 125 && r.axis[1] < 125) break;
   }
   ASSERT_LT(delay, 100);
-  EXPECT_GE(r.axis[0] / 5, 1);               // a usable dead zone
-  EXPECT_EQ(r.portByte & 0xF0, 0xF0);        // no button pressed
+  EXPECT_GE(r.axis[0] / 5, 1);         // a usable dead zone
+  EXPECT_EQ(r.portByte & 0xF0, 0xF0);  // no button pressed
   // Full deflection reads beyond the dead zone on both sides.
   int centre = r.axis[0], dead = centre / 5;
   stick.x = 1;

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "machine/host.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/input_stream.h"
+#include "machine/machine.h"
 #include "machine/pause.h"
 #include "machine/pause_machine.h"
 #include "machine/pc_keys.h"
-#include "machine/machine.h"
 #include "machine/realtime.h"
 
 namespace {

@@ -23,8 +23,8 @@ using namespace porttest;
 struct AwayMarket {
   const char* name;
   int16_t port;
-  int8_t values[kPriceRows];     // Tea .. Rum, then crew, shot, food, repairs
-  uint8_t dicker[kGoodsCount];   // Tea .. Rum
+  int8_t values[kPriceRows];    // Tea .. Rum, then crew, shot, food, repairs
+  uint8_t dicker[kGoodsCount];  // Tea .. Rum
 };
 
 // Multipliers: Tea 5, Silk 25, Muskets 12, Medicine 25, Cocoa 2, Wool 3,
@@ -56,9 +56,9 @@ struct AwayPurchase {
   Region thing;
   Span buy;
   std::string priceText;
-  int ordered;               // men, units or days
-  std::string orderText;     // the chooser's message at CLOSE
-  std::string capText;       // "": the gold follows at once
+  int ordered;            // men, units or days
+  std::string orderText;  // the chooser's message at CLOSE
+  std::string capText;    // "": the gold follows at once
   int16_t menAfter, shotAfter, foodAfter;
   int32_t paid;
 };
@@ -91,19 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         AwayPurchase{"TunisCrewToTheCap", &kTunis, 40, 45, 224, kCrewCorner, kHire, "They each ask 60 in gold.", 5,
                      "Ye have 40 crewmen on board and have thus far ordered 5 more.", "", 45, 45, 224, 300},
         // 44 + 2 = 46: one past the cap, held to 45; both are paid, 2 x 80 = 160.
-        AwayPurchase{"BenghaziCrewPastTheCap", &kBenghazi, 44, 45, 224, kCrewCorner, kHire,
-                     "They each ask 80 in gold.", 2, "Ye have 44 crewmen on board and have thus far ordered 2 more.",
+        AwayPurchase{"BenghaziCrewPastTheCap", &kBenghazi, 44, 45, 224, kCrewCorner, kHire, "They each ask 80 in gold.",
+                     2, "Ye have 44 crewmen on board and have thus far ordered 2 more.",
                      "We have as many men as we can use!", 45, 45, 224, 160},
         // 42 + 3 = 45 units exactly; 3 x 54 = 162.
-        AwayPurchase{"TunisShotToTheCap", &kTunis, 32, 42, 224, kShotPile, kBuyShot,
-                     "Cannonball and powder is 54 in gold.", 3,
-                     "Ye have 42 units of cannonballs & powder on board and have ordered 3 more.", "", 32, 45, 224,
-                     162},
+        AwayPurchase{
+            "TunisShotToTheCap", &kTunis, 32, 42, 224, kShotPile, kBuyShot, "Cannonball and powder is 54 in gold.", 3,
+            "Ye have 42 units of cannonballs & powder on board and have ordered 3 more.", "", 32, 45, 224, 162},
         // 30 + 5 = 35; 5 x 24 = 120.
-        AwayPurchase{"BenghaziShot", &kBenghazi, 32, 30, 224, kShotPile, kBuyShot,
-                     "Cannonball and powder is 24 in gold.", 5,
-                     "Ye have 30 units of cannonballs & powder on board and have ordered 5 more.", "", 32, 35, 224,
-                     120},
+        AwayPurchase{
+            "BenghaziShot", &kBenghazi, 32, 30, 224, kShotPile, kBuyShot, "Cannonball and powder is 24 in gold.", 5,
+            "Ye have 30 units of cannonballs & powder on board and have ordered 5 more.", "", 32, 35, 224, 120},
         // 224 / 32 = 7 days; 2 more days for 32 men = 64 man-days at 10 = 640.
         AwayPurchase{"TunisFood", &kTunis, 32, 45, 224, kProvisions, kAye,
                      "One days food for 1 man will cost ye 10 in gold.", 2,
@@ -131,8 +129,8 @@ struct AwayDeal {
   std::vector<int> offers;  // every offer shown; the last is accepted unless refused
   bool refused;             // the last "Dicker" went past the good's limit
   int bundles;
-  std::string atClose;      // the chooser's message at CLOSE
-  std::string then;         // the dialog after the chooser
+  std::string atClose;  // the chooser's message at CLOSE
+  std::string then;     // the dialog after the chooser
   int32_t goldAfter;
   int16_t roomAfter, cargoAfter;
 };
@@ -176,31 +174,93 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Tea at 40 in Tunis, limit 3: 5 x (40 + 4 - level) = 220, 215, 210, 205.
         // Two bundles at 205: 410.
-        AwayDeal{"TunisTeaDickeredThreeTimes", &kTunis, 0, 0, kTeaShelf, 5000, 180, {220, 215, 210, 205}, false, 2,
+        AwayDeal{"TunisTeaDickeredThreeTimes",
+                 &kTunis,
+                 0,
+                 0,
+                 kTeaShelf,
+                 5000,
+                 180,
+                 {220, 215, 210, 205},
+                 false,
+                 2,
                  "Ye have a 4 bundle supply of Tea in the hold with room for 178 more. After this transaction you'll "
                  "have 4590 in gold. Care to buy more than 2?",
-                 "The agreed price on Tea is 205", 4590, 178, 6},
+                 "The agreed price on Tea is 205",
+                 4590,
+                 178,
+                 6},
         // Silk at 10 in Tunis, limit 2: 25 x (10 + 4 - level) = 350, 325, 300;
         // the third "Dicker" is refused although Tea's limit here is 3.
-        AwayDeal{"TunisSilkRefusedAtTheThirdDicker", &kTunis, 0, 1, kSilkShelf, 5000, 180, {350, 325, 300}, true, 0,
-                 "", "", 5000, 180, 2},
+        AwayDeal{"TunisSilkRefusedAtTheThirdDicker",
+                 &kTunis,
+                 0,
+                 1,
+                 kSilkShelf,
+                 5000,
+                 180,
+                 {350, 325, 300},
+                 true,
+                 0,
+                 "",
+                 "",
+                 5000,
+                 180,
+                 2},
         // Silk at 40 in Benghazi, limit 3: 25 x (40 + level - 4) = 900, 925,
         // 950, 975, although Tea's limit here is 2. Sold with no gold on board:
         // a sale costs nothing. The hold then has 180 + 2 = 182 free; 2 x 975 = 1950.
-        AwayDeal{"BenghaziSilkSoldWithNoGold", &kBenghazi, 1, 1, kSilkShelf, 0, 180, {900, 925, 950, 975}, false, 2,
+        AwayDeal{"BenghaziSilkSoldWithNoGold",
+                 &kBenghazi,
+                 1,
+                 1,
+                 kSilkShelf,
+                 0,
+                 180,
+                 {900, 925, 950, 975},
+                 false,
+                 2,
                  "Ye have a 2 bundle supply of Silk in the hold with room for 182 more. After this transaction you'll "
                  "have 1950 in gold. Care to sell more than 2?",
-                 "The agreed price on Silk is 975", 1950, 182, 0},
+                 "The agreed price on Silk is 975",
+                 1950,
+                 182,
+                 0},
         // Tea at 16 in Benghazi, limit 2: 5 x (16 + level - 4) = 60, 65, 70; refused.
-        AwayDeal{"BenghaziTeaSaleRefusedAtTheThirdDicker", &kBenghazi, 1, 0, kTeaShelf, 5000, 180, {60, 65, 70}, true,
-                 0, "", "", 5000, 180, 4},
+        AwayDeal{"BenghaziTeaSaleRefusedAtTheThirdDicker",
+                 &kBenghazi,
+                 1,
+                 0,
+                 kTeaShelf,
+                 5000,
+                 180,
+                 {60, 65, 70},
+                 true,
+                 0,
+                 "",
+                 "",
+                 5000,
+                 180,
+                 4},
         // Muskets at 24 in Tunis: 12 x 28 = 336. Six bundles want more room
         // (5) and more gold (2016 > 1000): the room is checked first, and that
         // ends the attempt.
-        AwayDeal{"TunisRoomIsCheckedBeforeGold", &kTunis, 0, 2, kMusketsShelf, 1000, 5, {336}, false, 6,
+        AwayDeal{"TunisRoomIsCheckedBeforeGold",
+                 &kTunis,
+                 0,
+                 2,
+                 kMusketsShelf,
+                 1000,
+                 5,
+                 {336},
+                 false,
+                 6,
                  "Ye have a 1 bundle supply of Muskets in the hold with room for -1 more. After this transaction "
                  "you'll have -1016 in gold. Care to buy more than 6?",
-                 "Ye best check thy ship, me thinks ye have no room!", 1000, 5, 1}),
+                 "Ye best check thy ship, me thinks ye have no room!",
+                 1000,
+                 5,
+                 1}),
     [](const ::testing::TestParamInfo<AwayDeal>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -229,8 +289,8 @@ TEST_P(AwayYardTest, ThePortsRateIsAskedAndEveryGunComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, AwayYardTest,
-    ::testing::Values(AwayRepair{"TunisTheFirstAndTheLastGun", &kTunis, {1, 15}, 1200},     // 450 x 2 + 300
-                      AwayRepair{"BenghaziThreeGuns", &kBenghazi, {1, 8, 15}, 900}),      // 200 x 3 + 300
+    ::testing::Values(AwayRepair{"TunisTheFirstAndTheLastGun", &kTunis, {1, 15}, 1200},  // 450 x 2 + 300
+                      AwayRepair{"BenghaziThreeGuns", &kBenghazi, {1, 8, 15}, 900}),     // 200 x 3 + 300
     [](const ::testing::TestParamInfo<AwayRepair>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -35,8 +35,9 @@ TEST_F(ManifestTest, PurchaseDickeredTwiceAtALimitOfTwo) {
       .press(kDicker, "Be ye willing to pay 70 in gold for Tea?")
       .press(kDicker, "Be ye willing to pay 65 in gold for Tea?")
       .press(kAccept, "Be ye willing to pay 60 in gold for Tea?")
-      .choose(10, "Ye have a 4 bundle supply of Tea in the hold with room for 170 more. After this transaction "
-                  "you'll have 4400 in gold. Care to buy more than 10?")
+      .choose(10,
+              "Ye have a 4 bundle supply of Tea in the hold with room for 170 more. After this transaction "
+              "you'll have 4400 in gold. Care to buy more than 10?")
       .press(kAye, "The agreed price on Tea is 60, do we have a bargain?")
       .press(kContinue, "Very good sir! It seems ye have 4400 in gold still.");
   endTrading(player);
@@ -55,7 +56,7 @@ struct HaggleCase {
   int16_t port, sell, good;
   std::vector<int> offers;  // every offer shown, the last one accepted unless refused
   bool refused;
-  int16_t bundles;          // traded after an accepted offer
+  int16_t bundles;  // traded after an accepted offer
 };
 void PrintTo(const HaggleCase& c, std::ostream* out) { *out << c.name; }
 
@@ -67,7 +68,8 @@ TEST_P(HaggleTest, OffersFollowTheLevelsUpToTheLimit) {
   const char* name = goodName(c.good);
   const Region shelves[kGoodsCount] = {kTeaShelf,   kSilkShelf, kMusketsShelf, kMedicineShelf,
                                        kCocoaShelf, kWoolShelf, kTobaccoShelf, kRumShelf};
-  std::string offerText = c.sell ? "Be ye willing to take %d in gold for your " : "Be ye willing to pay %d in gold for ";
+  std::string offerText =
+      c.sell ? "Be ye willing to take %d in gold for your " : "Be ye willing to pay %d in gold for ";
   Player player;
   player.point(shelves[c.good], name).press(kAye, std::string("Ye have selected ") + name);
   for (size_t i = 0; i < c.offers.size(); ++i) {
@@ -102,19 +104,18 @@ TEST_P(HaggleTest, OffersFollowTheLevelsUpToTheLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, HaggleTest,
-    ::testing::Values(
-        // Casablanca: limit 2. Tea 5 x (10 + 4 - level) buying; Wool 3 x (36 + level - 4) selling.
-        HaggleCase{"BuyTeaTwiceAtLimit2", 4, 0, 0, {70, 65, 60}, false, 3},
-        HaggleCase{"SellWoolTwiceAtLimit2", 4, 1, 5, {96, 99, 102}, false, 2},
-        HaggleCase{"ThirdDickerRefusesAtLimit2", 4, 0, 2, {528, 516, 504}, true, 0},
-        // Algiers: limit 3. Silk 25 x (16 + level - 4) selling; Tea 5 x (36 + 4 - level) buying.
-        HaggleCase{"SellSilkThreeTimesAtLimit3", 6, 1, 1, {300, 325, 350, 375}, false, 2},
-        HaggleCase{"BuyTeaThreeTimesAtLimit3", 6, 0, 0, {200, 195, 190, 185}, false, 1},
-        HaggleCase{"FourthDickerRefusesAtLimit3", 6, 0, 0, {200, 195, 190, 185}, true, 0},
-        HaggleCase{"AcceptAtOnce", 6, 1, 0, {160}, false, 4}),
-    [](const ::testing::TestParamInfo<HaggleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, HaggleTest,
+                         ::testing::Values(
+                             // Casablanca: limit 2. Tea 5 x (10 + 4 - level) buying; Wool 3 x (36 + level - 4) selling.
+                             HaggleCase{"BuyTeaTwiceAtLimit2", 4, 0, 0, {70, 65, 60}, false, 3},
+                             HaggleCase{"SellWoolTwiceAtLimit2", 4, 1, 5, {96, 99, 102}, false, 2},
+                             HaggleCase{"ThirdDickerRefusesAtLimit2", 4, 0, 2, {528, 516, 504}, true, 0},
+                             // Algiers: limit 3. Silk 25 x (16 + level - 4) selling; Tea 5 x (36 + 4 - level) buying.
+                             HaggleCase{"SellSilkThreeTimesAtLimit3", 6, 1, 1, {300, 325, 350, 375}, false, 2},
+                             HaggleCase{"BuyTeaThreeTimesAtLimit3", 6, 0, 0, {200, 195, 190, 185}, false, 1},
+                             HaggleCase{"FourthDickerRefusesAtLimit3", 6, 0, 0, {200, 195, 190, 185}, true, 0},
+                             HaggleCase{"AcceptAtOnce", 6, 1, 0, {160}, false, 4}),
+                         [](const ::testing::TestParamInfo<HaggleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ManifestTest, PassLeavesTheGoodFreshAndTradesNothing) {
   Player player;
@@ -349,7 +350,8 @@ TEST_F(ManifestTest, AQuitDuringTheOffersRestoresTheManifestAndTradesNothing) {
   Player player;
   player.point(kTeaShelf, "Tea").press(kAye, "Ye have selected Tea").press(kDicker, "pay 70 in gold for Tea?");
   // The next offer waits for an answer that never comes: the script's end asks to quit.
-  play(player, [] { manifestScreen(0); }, true);
+  play(
+      player, [] { manifestScreen(0); }, true);
   EXPECT_EQ(dialog.dialogSavesScreen, 1);
   EXPECT_EQ(dialogText(), "") << "an offer was left on the screen";
   EXPECT_EQ(platform::screen[8192 + 40 * 80], kManifestFill);

@@ -27,13 +27,13 @@ TEST_F(MarketTest, GoodsPricesAtTheReferenceValues) {
   struct Case {
     int16_t good, sell, level, port, price;
   } cases[] = {
-      {0, 0, 0, 4, 70},    {0, 1, 0, 4, 30},    // Tea at Casablanca
-      {1, 0, 0, 8, 1100},  {1, 1, 0, 8, 900},   // Silk at Tripoli
-      {4, 0, 0, 7, 24},    {4, 1, 0, 7, 8},     // Cocoa at Tunis
-      {0, 0, 1, 4, 65},    {0, 0, 3, 4, 55},    // each level takes one multiplier off buying
-      {0, 1, 2, 4, 40},    {0, 1, 3, 4, 45},    // and puts one on selling
-      {6, 1, 0, 5, 8},     {6, 1, 0, 6, 8},     // Tobacco at 8: the lowest goods price
-      {7, 0, 0, 10, 220},  {2, 1, 0, 4, 432},   // Rum at Tobruk, Muskets at Casablanca
+      {0, 0, 0, 4, 70},   {0, 1, 0, 4, 30},   // Tea at Casablanca
+      {1, 0, 0, 8, 1100}, {1, 1, 0, 8, 900},  // Silk at Tripoli
+      {4, 0, 0, 7, 24},   {4, 1, 0, 7, 8},    // Cocoa at Tunis
+      {0, 0, 1, 4, 65},   {0, 0, 3, 4, 55},   // each level takes one multiplier off buying
+      {0, 1, 2, 4, 40},   {0, 1, 3, 4, 45},   // and puts one on selling
+      {6, 1, 0, 5, 8},    {6, 1, 0, 6, 8},    // Tobacco at 8: the lowest goods price
+      {7, 0, 0, 10, 220}, {2, 1, 0, 4, 432},  // Rum at Tobruk, Muskets at Casablanca
   };
   for (const Case& c : cases) {
     EXPECT_EQ(goodsPrice(c.good, c.sell, c.level, c.port), c.price)
@@ -53,11 +53,10 @@ TEST_F(MarketTest, BuyingAtLevelZeroCostsEightMultipliersMoreThanSelling) {
 }
 
 TEST_F(MarketTest, ServicePricesAtTheReferenceValues) {
-  const int16_t expected[4][kPortColumns] = {
-      {20, 40, 60, 80, 90, 20, 40},           // one man
-      {36, 48, 54, 12, 24, 36, 48},           // one unit of shot
-      {4, 5, 4, 6, 8, 7, 10},                 // one man-day of food
-      {100, 300, 200, 300, 200, 450, 200}};   // repair rate
+  const int16_t expected[4][kPortColumns] = {{20, 40, 60, 80, 90, 20, 40},          // one man
+                                             {36, 48, 54, 12, 24, 36, 48},          // one unit of shot
+                                             {4, 5, 4, 6, 8, 7, 10},                // one man-day of food
+                                             {100, 300, 200, 300, 200, 450, 200}};  // repair rate
   for (int row = 0; row < 4; ++row) {
     for (int c = 0; c < kPortColumns; ++c) {
       EXPECT_EQ(servicePrice(int16_t(kCrewRow + row), int16_t(4 + c)), expected[row][c])

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "clock/timer.h"
 #include "dialog/dialog.h"
-#include "tests/support/flow_fixture.h"
 #include "port/trader.h"
 #include "sound/speaker.h"
-#include "clock/timer.h"
+#include "tests/support/flow_fixture.h"
 
 namespace porttest {
 
@@ -28,10 +28,10 @@ constexpr uint8_t kYardFill = 0x44;
 
 // What the player saw when pressing.
 struct Seen {
-  std::string text;        // the dialog's message lines joined, or "" with no dialog
-  uint8_t picture;         // the top-left byte of the screen: the picture under everything
+  std::string text;  // the dialog's message lines joined, or "" with no dialog
+  uint8_t picture;   // the top-left byte of the screen: the picture under everything
   uint32_t clock;
-  uint16_t noiseBottom;    // the low band of the last noise burst (the error buzz is 500)
+  uint16_t noiseBottom;  // the low band of the last noise burst (the error buzz is 500)
 };
 
 // One press: the pointer is stepped onto target, then the screen must show
@@ -148,8 +148,8 @@ inline void playerStep(const std::string& number) {
   if (dx == 0 && dy == 0) {
     Seen now = {dialogText(), platform::screen[0], timer.clockTicks, speaker.requestBottom};
     bool wanted = click.expect == kNoDialog ? now.text.empty()
-                  : click.expect.empty()      ? true
-                                              : now.text.find(click.expect) != std::string::npos;
+                  : click.expect.empty()    ? true
+                                            : now.text.find(click.expect) != std::string::npos;
     if (!wanted) {
       player->failure = std::string("at \"") + click.label + "\" (click " + std::to_string(player->seen.size()) +
                         ") wanted \"" + (click.expect == kNoDialog ? "no dialog" : click.expect) +

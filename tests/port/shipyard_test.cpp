@@ -19,7 +19,7 @@ class ShipyardTest : public porttest::Fixture {
     voyage.gunState[0] = 3;
     voyage.gunState[2] = 3;
     voyage.gunState[7] = 3;
-    voyage.gunState[9] = 1;   // the trader empties loaded guns, the yard does not
+    voyage.gunState[9] = 1;  // the trader empties loaded guns, the yard does not
     voyage.gunState[11] = 2;
   }
   void expectGunsAsBefore() {
@@ -84,13 +84,12 @@ TEST_P(RepairTest, TheYardMendsAllOrNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prices, RepairTest,
-    ::testing::Values(RepairCase{"OneHitInCasablanca", 4, 1, 5000, kAye, 400, true},
-                      RepairCase{"TwoHitsInBenghazi", 9, 2, 5000, kAye, 1200, true},
-                      RepairCase{"ElevenHitsInBenghazi", 9, 11, 5250, kAye, 5250, true},
-                      RepairCase{"Nay", 4, 1, 5000, kNay, 400, false},
-                      RepairCase{"TooLittleGold", 4, 1, 399, kAye, 400, false}),
-    [](const ::testing::TestParamInfo<RepairCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Prices, RepairTest,
+                         ::testing::Values(RepairCase{"OneHitInCasablanca", 4, 1, 5000, kAye, 400, true},
+                                           RepairCase{"TwoHitsInBenghazi", 9, 2, 5000, kAye, 1200, true},
+                                           RepairCase{"ElevenHitsInBenghazi", 9, 11, 5250, kAye, 5250, true},
+                                           RepairCase{"Nay", 4, 1, 5000, kNay, 400, false},
+                                           RepairCase{"TooLittleGold", 4, 1, 399, kAye, 400, false}),
+                         [](const ::testing::TestParamInfo<RepairCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

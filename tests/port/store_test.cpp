@@ -15,12 +15,9 @@ using namespace porttest;
 
 class StoreTest : public porttest::Fixture {
  protected:
-  static Player& enter(Player& player) {
-    return player.press(kContinue, "Ah a live customer, bless my soul!");
-  }
+  static Player& enter(Player& player) { return player.press(kContinue, "Ah a live customer, bless my soul!"); }
   static void leave(Player& player, const std::string& goldLeft) {
-    player.press(kContinue, "Very good sir! It seems ye have " + goldLeft + " in gold still.")
-        .point(kDoor, "door");
+    player.press(kContinue, "Very good sir! It seems ye have " + goldLeft + " in gold still.").point(kDoor, "door");
   }
 };
 
@@ -32,9 +29,9 @@ struct CapCase {
   Region thing;
   const char* priceText;
   Span buy;
-  int ordered;              // men, units or days
-  const char* orderText;    // the chooser's message at CLOSE
-  const char* capText;      // the cap's dialog
+  int ordered;            // men, units or days
+  const char* orderText;  // the chooser's message at CLOSE
+  const char* capText;    // the cap's dialog
   int16_t menAfter, shotAfter, foodAfter;
   int32_t paid;
 };
@@ -69,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "Ye have 40 units of cannonballs & powder on board and have ordered 10 more.",
                 "We have too many cannon balls! The ship can not hold any more!", 32, 45, 224, 360},
         // 10 days for 40 men is 400 man-days; 500 fit.
-        CapCase{"provisions", 40, 45, 200, kProvisions, "One days food for 1 man will cost ye 4 in gold.", kAye,
-                10, "You have 40 crewmen on board and enough food for 5 days. Your order thus far plus what you have "
-                    "be good for a 15 day sail.",
+        CapCase{"provisions", 40, 45, 200, kProvisions, "One days food for 1 man will cost ye 4 in gold.", kAye, 10,
+                "You have 40 crewmen on board and enough food for 5 days. Your order thus far plus what you have "
+                "be good for a 15 day sail.",
                 "The cook says that this is the most food we can carry!", 40, 45, 500, 1600}),
     [](const ::testing::TestParamInfo<CapCase>& info) { return std::string(info.param.name); });
 
@@ -86,8 +83,9 @@ TEST_F(StoreTest, PurchasesUnderTheCapsAddWhatWasOrdered) {
   // The food lasts 224 / 25 = 8 days; 2 more days for 25 men are 50 man-days.
   player.point(kProvisions, "provisions")
       .press(kAye, "will cost ye 4 in gold")
-      .choose(2, "You have 25 crewmen on board and enough food for 8 days. Your order thus far plus what you have be "
-                 "good for a 10 day sail.");
+      .choose(2,
+              "You have 25 crewmen on board and enough food for 8 days. Your order thus far plus what you have be "
+              "good for a 10 day sail.");
   leave(player, "4628");
   play(player, [] { generalStore(); });
   EXPECT_EQ(voyage.men, 25);
@@ -101,8 +99,9 @@ TEST_F(StoreTest, TheFoodQuestionCountsTheDaysTheFoodLasts) {
   enter(player)
       .point(kProvisions, "provisions")
       .press(kAye, "Thy crew looks mighty hungry!")
-      .press(kPlus1, "You have 32 crewmen on board and enough food for 7 days. Your order thus far plus what you "
-                     "have be good for a 7 day sail.")
+      .press(kPlus1,
+             "You have 32 crewmen on board and enough food for 7 days. Your order thus far plus what you "
+             "have be good for a 7 day sail.")
       .press(kClose, "enough food for 7 days. Your order thus far plus what you have be good for a 8 day sail.");
   leave(player, "4872");  // 32 man-days at 4
   play(player, [] { generalStore(); });
@@ -118,8 +117,9 @@ TEST_F(StoreTest, TheFoodQuestionWithNoMenOnBoardCountsNoDays) {
   enter(player)
       .point(kProvisions, "provisions")
       .press(kAye, "will cost ye 4 in gold")
-      .choose(5, "You have 0 crewmen on board and enough food for 0 days. Your order thus far plus what you have be "
-                 "good for a 5 day sail.");
+      .choose(5,
+              "You have 0 crewmen on board and enough food for 0 days. Your order thus far plus what you have be "
+              "good for a 5 day sail.");
   leave(player, "5000");
   play(player, [] { generalStore(); });
   EXPECT_EQ(voyage.food, 100);
@@ -189,7 +189,10 @@ TEST_F(StoreTest, TooLittleGoldBuysNothingAndPaysNothing) {
   player.press(kContinue, "I cannot give ye credit!");
   player.press(kContinue, "It seems ye have 999 in gold still.");
   // 50 men at 20 is 1000.
-  player.point(kCrewCorner, "crew").press(kHire, "They each ask 20").choose(50).press(kContinue, "I cannot give ye credit!");
+  player.point(kCrewCorner, "crew")
+      .press(kHire, "They each ask 20")
+      .choose(50)
+      .press(kContinue, "I cannot give ye credit!");
   leave(player, "999");
   int16_t rumourBefore = market.lastRumour;
   play(player, [] { generalStore(); });
@@ -216,8 +219,10 @@ TEST_P(FoodOverflowTest, AHugeFoodOrderIsRefusedOrCappedNeverAGain) {
   voyage.gold = c.gold;
   Player player;
   enter(player).point(kProvisions, "provisions").press(kAye, "will cost ye 4 in gold").choose(1000, "1002 day sail");
-  if (c.bought) player.press(kContinue, "The cook says that this is the most food we can carry!");
-  else player.press(kContinue, "I cannot give ye credit!");
+  if (c.bought)
+    player.press(kContinue, "The cook says that this is the most food we can carry!");
+  else
+    player.press(kContinue, "I cannot give ye credit!");
   leave(player, std::to_string(c.bought ? c.gold - 180000 : c.gold));
   play(player, [] { generalStore(); });
   EXPECT_EQ(voyage.food, c.bought ? 500 : 100);
@@ -228,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, FoodOverflowTest,
                          ::testing::Values(OverflowCase{"Refused", 5000, false},
                                            OverflowCase{"OneShort", 179999, false},
                                            OverflowCase{"CappedAndPaidWhole", 200000, true}),
-                         [](const ::testing::TestParamInfo<OverflowCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OverflowCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The chooser stops at 32,767; 45 + 32,767 would wrap to a negative count in 16
 // bits and pass the cap. Pointing at the shot pile's left edge leaves the

@@ -93,7 +93,8 @@ TEST_F(TraderTest, EveryMenuChoiceLeadsToItsScreenAndBackToTheTrader) {
 
 TEST_F(TraderTest, AQuitAtTheMenuLeavesTheTrader) {
   Player player;  // no clicks: the script's end is the quit request
-  play(player, [] { traderScreen(); }, true);
+  play(
+      player, [] { traderScreen(); }, true);
   EXPECT_EQ(voyage.gold, 5000);
 }
 
@@ -111,7 +112,8 @@ TEST_P(QuitTest, AQuitEndsTheVisitWithNothingBought) {
   voyage.hullDamage = 2;
   Player player;
   GetParam().clicks(player);
-  play(player, [] { traderScreen(); }, true);
+  play(
+      player, [] { traderScreen(); }, true);
   EXPECT_EQ(voyage.gold, 5000);
   EXPECT_EQ(voyage.men, 32);
   EXPECT_EQ(voyage.hullDamage, 2);
@@ -169,8 +171,8 @@ std::string jsonField(const std::string& json, const std::string& name) {
 
 // A whole visit in Casablanca with the initial prices, then the program's end.
 TEST_F(TraderTest, AScriptedVisitLeavesTheStateTheRulesGive) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("kestrel_port_dump_" + std::to_string(getpid()) + ".json");
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kestrel_port_dump_" + std::to_string(getpid()) + ".json");
   enableStateDump(path.c_str());
   Player player;
   // Buy 20 Cocoa at 2 x (32 + 4 - 1) = 70 after one Dicker: 1400.

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "battle/sound_cues.h"
-#include "tests/support/dialog_fixture.h"
 #include "sound/cues.h"
 #include "sound/speaker.h"
+#include "tests/support/dialog_fixture.h"
 
 namespace {
 

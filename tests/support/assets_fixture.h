@@ -54,8 +54,8 @@ class AssetsTest : public ::testing::Test {
     platform::headless::startForTests();
     platform::setDataDirectory(testpaths::dataDirectory().c_str());
     resetForTests();
-    ASSERT_TRUE(fs::exists(testpaths::pakFile("fastfont.fnt"))) << "the data files are not built in "
-                                                              << testpaths::dataDirectory();
+    ASSERT_TRUE(fs::exists(testpaths::pakFile("fastfont.fnt")))
+        << "the data files are not built in " << testpaths::dataDirectory();
   }
   void TearDown() override { resetForTests(); }
 };

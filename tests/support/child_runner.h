@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_runner.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
 
 namespace childtest {
 

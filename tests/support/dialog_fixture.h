@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "clock/timer.h"
 #include "core/reset.h"
 #include "core/state.h"
 #include "dialog/dialog.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/screen.h"
+#include "host/headless/headless.h"
 #include "input/pointer.h"
 #include "machine/bios_font.h"
 #include "machine/host.h"
-#include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "tests/support/paths.h"
-#include "clock/timer.h"
 
 namespace dialogtest {
 
@@ -119,8 +119,16 @@ inline std::string rowText(int row, int first = 0, int last = 39) {
   for (int column = first; column <= last; ++column) {
     int code = cellCode(row, column);
     switch (code) {
-      case 201: case 187: case 200: case 188: case 205: case 186: text += '#'; break;
-      case 218: case 191: case 192: case 217: text += '+'; break;
+      case 201:
+      case 187:
+      case 200:
+      case 188:
+      case 205:
+      case 186: text += '#'; break;
+      case 218:
+      case 191:
+      case 192:
+      case 217: text += '+'; break;
       case 196: text += '-'; break;
       case 179: text += '|'; break;
       default: text += char(code);

@@ -13,24 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/assets_fixture.h"
+#include "app/kestrel.h"
+#include "app/screenmode.h"
+#include "clock/timer.h"
 #include "core/reset.h"
 #include "core/state.h"
-#include "tests/support/dialog_fixture.h"
-#include "app/screenmode.h"
-#include "app/kestrel.h"
-#include "world/voyage.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
 #include "graphics/sprites.h"
-#include "tests/support/graphics_fixture.h"
+#include "host/headless/headless.h"
 #include "input/pointer.h"
 #include "machine/host.h"
-#include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "port/market.h"
-#include "clock/timer.h"
+#include "tests/support/assets_fixture.h"
+#include "tests/support/dialog_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/paths.h"
+#include "world/voyage.h"
 
 namespace flowtest {
 
@@ -56,8 +56,10 @@ inline void modelDrift(RandomModel& random, PriceRow prices[kPriceRows], uint8_t
       std::copy(p, p + kPortColumns, oldP);
       std::copy(d, d + kPortColumns, oldD);
       for (int c = 0; c < kPortColumns; ++c) {
-        if (table == 0) p[c] = oldP[(c + n) % kPortColumns];
-        else d[c] = oldD[(c + n) % kPortColumns];
+        if (table == 0)
+          p[c] = oldP[(c + n) % kPortColumns];
+        else
+          d[c] = oldD[(c + n) % kPortColumns];
       }
     }
   }
@@ -113,7 +115,7 @@ inline std::filesystem::path writeGameData() {
   }
   for (const char* name : {"flame", "goodeck", "badeck", "ball0", "ball1", "ball2", "ball3"})
     writeBytes(directory / "pak" / (std::string(name) + ".spr"), sprite);
-  writeBytes(directory / "pak" / "LOGO.pak", runPicture(kLogoFill, 125));  // the whole screen
+  writeBytes(directory / "pak" / "LOGO.pak", runPicture(kLogoFill, 125));   // the whole screen
   writeBytes(directory / "pak" / "title.pak", runPicture(kTitleFill, 10));  // even lines 0-30
   writeBytes(directory / "pak" / "africa.pak", runPicture(kChartFill, 10));
   writeBytes(directory / "pak" / "booty.pak", runPicture(kBootyFill, 10));
@@ -122,8 +124,8 @@ inline std::filesystem::path writeGameData() {
   // The battle on which a passage is played needs the build's own backdrops,
   // result pictures, panel font and sprites (its deck scroll takes the decks'
   // exact size).
-  std::vector<std::string> battleFiles = {"sea.pak", "BLDFITE.pak", "BLDSUNK.pak", "KESTDOWN.pak", "fonts.fnt",
-                                          "flame.spr", "goodeck.spr", "badeck.spr"};
+  std::vector<std::string> battleFiles = {"sea.pak",   "BLDFITE.pak", "BLDSUNK.pak", "KESTDOWN.pak",
+                                          "fonts.fnt", "flame.spr",   "goodeck.spr", "badeck.spr"};
   for (int i = 0; i < 4; ++i) battleFiles.push_back("ball" + std::to_string(i) + ".spr");
   for (int i = 0; i < 9; ++i) battleFiles.push_back("ship" + std::to_string(i / 3) + std::to_string(i % 3) + ".spr");
   for (const std::string& name : battleFiles) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/timer.h"
 #include "core/reset.h"
 #include "core/state.h"
 #include "graphics/fastfont.h"
@@ -24,7 +25,6 @@
 #include "host/headless/headless.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "clock/timer.h"
 
 namespace graphics_test {
 
@@ -74,8 +74,9 @@ struct SpriteSpec {
 // A .spr file: the 28-byte record, the image plane and, for masked sprites, the mask.
 inline Bytes spriteFile(const SpriteSpec& s, const Bytes& image, const Bytes& mask = {}) {
   Bytes file;
-  int words[14] = {s.kind, s.saveUnder, 0x7777, s.height, s.width, 1, s.size == INT_MIN ? s.width * s.height : s.size,
-                   9, 9, 9, 9, 0x7777, 0x7777, 1};
+  int words[14] = {
+      s.kind, s.saveUnder, 0x7777, s.height, s.width, 1,      s.size == INT_MIN ? s.width * s.height : s.size,
+      9,      9,           9,      9,        0x7777,  0x7777, 1};
   for (int w : words) putWord(file, w);
   file.insert(file.end(), image.begin(), image.end());
   file.insert(file.end(), mask.begin(), mask.end());

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/file_helpers.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
+#include "tests/support/file_helpers.h"
 
 namespace headlesstest {
 

@@ -29,11 +29,10 @@ struct ProgramRun {
 
 // shellPrefix runs before the program in the same shell (environment, limits);
 // the program is stopped after limitSeconds.
-inline ProgramRun runKestrel(const std::string& arguments, const std::string& shellPrefix = "",
-                             int limitSeconds = 60) {
+inline ProgramRun runKestrel(const std::string& arguments, const std::string& shellPrefix = "", int limitSeconds = 60) {
   ProgramRun run;
-  std::string errorsPath = std::filesystem::temp_directory_path() /
-                           ("kestrel_run_" + std::to_string(getpid()) + ".err");
+  std::string errorsPath =
+      std::filesystem::temp_directory_path() / ("kestrel_run_" + std::to_string(getpid()) + ".err");
   std::string command = shellPrefix + " exec timeout -s KILL " + std::to_string(limitSeconds) + " " +
                         shellQuoted(testpaths::kestrelExecutable().string()) + " " + arguments + " >/dev/null 2>" +
                         shellQuoted(errorsPath);

@@ -20,12 +20,17 @@ struct Point {
 
 inline std::vector<Point> edgePoints(const Region& r) {
   int16_t midX = int16_t((r.left + r.right) / 2), midY = int16_t((r.top + r.bottom) / 2);
-  return {{r.left, r.top},     {r.right, r.top},                {r.left, r.bottom},          {r.right, r.bottom},
-          {r.left, midY},      {int16_t(r.left - 1), midY},     {r.right, midY},             {int16_t(r.right + 1), midY},
-          {midX, r.top},       {midX, int16_t(r.top - 1)},      {midX, r.bottom},            {midX, int16_t(r.bottom + 1)}};
+  return {{r.left, r.top},    {r.right, r.top},
+          {r.left, r.bottom}, {r.right, r.bottom},
+          {r.left, midY},     {int16_t(r.left - 1), midY},
+          {r.right, midY},    {int16_t(r.right + 1), midY},
+          {midX, r.top},      {midX, int16_t(r.top - 1)},
+          {midX, r.bottom},   {midX, int16_t(r.bottom + 1)}};
 }
 
-inline bool holds(const Region& r, Point p) { return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom; }
+inline bool holds(const Region& r, Point p) {
+  return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
+}
 
 inline int16_t firstHolding(const Region* table, int count, Point p) {
   for (int i = 0; i < count; ++i) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "dialog/regions.h"
-#include "world/chart.h"
 #include "tests/world/travel_fixture.h"
+#include "world/chart.h"
 
 namespace {
 
@@ -21,13 +21,12 @@ struct PointCase {
 
 TEST_F(ChartTest, RegionsPickThePlaceUnderThePointerEdgesIncluded) {
   const PointCase cases[] = {
-      {33, 30, 5}, {33, 54, 5}, {33, 78, 5},  // Tangier's strip, top to bottom
-      {33, 28, -1}, {33, 80, -1},             // just above and below it
-      {34, 50, -1}, {32, 50, -1},             // the columns beside it
-      {30, 50, 4}, {27, 36, 4}, {30, 96, 4}, {31, 50, -1},  // Casablanca is 4 columns wide
-      {36, 72, 6}, {39, 66, 7}, {45, 90, 8}, {51, 96, 9}, {54, 48, 10}, {54, 86, -1},
-      {3, 6, 0}, {21, 24, 0}, {6, 36, 1}, {3, 84, 2}, {18, 138, 3}, {18, 140, -1},
-      {0, 0, -1}, {75, 188, -1},
+      {33, 30, 5},  {33, 54, 5},  {33, 78, 5},                // Tangier's strip, top to bottom
+      {33, 28, -1}, {33, 80, -1},                             // just above and below it
+      {34, 50, -1}, {32, 50, -1},                             // the columns beside it
+      {30, 50, 4},  {27, 36, 4},  {30, 96, 4}, {31, 50, -1},  // Casablanca is 4 columns wide
+      {36, 72, 6},  {39, 66, 7},  {45, 90, 8}, {51, 96, 9},  {54, 48, 10},  {54, 86, -1}, {3, 6, 0},
+      {21, 24, 0},  {6, 36, 1},   {3, 84, 2},  {18, 138, 3}, {18, 140, -1}, {0, 0, -1},   {75, 188, -1},
   };
   for (const PointCase& c : cases) {
     pointer.pointerX = c.x;
@@ -56,8 +55,7 @@ TEST_F(ChartTest, PickConfirmedWithItsSailingTimeIsCharged) {
 TEST_F(ChartTest, NayToTheSailingTimeReturnsToTheChoiceWithNothingSpent) {
   pointer.pointerX = 33;
   pointer.pointerY = 30;
-  platform::headless::loadScriptText(kSettle + kPress + kPress + kNay + kNote + "capture\n" +
-                                     kPress + kAye);
+  platform::headless::loadScriptText(kSettle + kPress + kPress + kNay + kNote + "capture\n" + kPress + kAye);
   voyageStep();
   ASSERT_EQ(notes.size(), 1u);
   // Back on the chart with the pointer where the press was, no day gone.
@@ -104,7 +102,7 @@ TEST_F(ChartTest, PressOnNoPlaceKeepsTheChartWaiting) {
   ASSERT_EQ(notes.size(), 3u);
   EXPECT_FALSE(notes[0].buzzed);
   EXPECT_TRUE(notes[1].buzzed);
-  EXPECT_FALSE(notes[2].buzzed);  // the pick only clicks
+  EXPECT_FALSE(notes[2].buzzed);       // the pick only clicks
   EXPECT_EQ(notes[1].destination, 0);  // the last voyage's value, untouched
   EXPECT_EQ(notes[1].day, 1);
   EXPECT_FALSE(contains(screens[0], "Captain")) << screens[0];  // no dialog: still choosing
@@ -144,9 +142,9 @@ TEST_F(ChartTest, BreakAtTheChartChargesTheHeldDestinationAndEndsTheStepWhereThe
   struct Case {
     int16_t held, day, food;
   } cases[] = {
-      {10, 7, 32},   // Tobruk, 6 days from Casablanca: 224 - 6 x 32
-      {0, 3, 160},   // the Azores, 2 days: 224 - 2 x 32
-      {4, 1, 224},   // Casablanca itself: 0 days
+      {10, 7, 32},  // Tobruk, 6 days from Casablanca: 224 - 6 x 32
+      {0, 3, 160},  // the Azores, 2 days: 224 - 2 x 32
+      {4, 1, 224},  // Casablanca itself: 0 days
   };
   for (const Case& c : cases) {
     newVoyage();
@@ -174,8 +172,8 @@ TEST_F(ChartTest, BreakDuringTheSailingQuestionChargesThePassageAndSailsNowhere)
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(voyage.destination, 10);
   EXPECT_EQ(voyage.port, 4);
-  EXPECT_EQ(voyage.day, 7);      // 6 days from Casablanca
-  EXPECT_EQ(voyage.food, 32);    // 224 - 6 x 32
+  EXPECT_EQ(voyage.day, 7);    // 6 days from Casablanca
+  EXPECT_EQ(voyage.food, 32);  // 224 - 6 x 32
   EXPECT_TRUE(standIn.passages.empty());
 }
 
@@ -189,7 +187,8 @@ class ChartPlaceTest : public traveltest::Fixture, public ::testing::WithParamIn
 
 TEST_P(ChartPlaceTest, KeypadReachesAndPicksThePlace) {
   const PlaceCase& c = GetParam();
-  platform::headless::loadScriptText(kSettle + kPress + moveBy(c.x, c.y) + kNote + kPress + kCapture + kAye);  // Aye to the sail or to going back
+  platform::headless::loadScriptText(kSettle + kPress + moveBy(c.x, c.y) + kNote + kPress + kCapture +
+                                     kAye);  // Aye to the sail or to going back
   voyageStep();
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].pointerX, c.x);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "world/chart.h"
 #include "tests/world/travel_fixture.h"
+#include "world/chart.h"
 
 namespace {
 
@@ -29,32 +29,47 @@ const std::string kTopRule = " \xDA" + std::string(36, '\xC4') + "\xBF";
 const std::string kBottomRule = " \xC0" + std::string(36, '\xC4') + "\xD9";
 
 const PanelCase kPanelCases[] = {
-    {"day5Casablanca", 5, 4, 32, 224, 5000, 45,
-     {kTopRule,
-      "\xDA\xD9   Day:  5  Port: Casablanca        \xC0\xBF",
-      "\xB3    Men: 32  Food: 224  Gold:  5000   \xB3",
-      "\xC0\xBF      Cannonball & Powder: 45       \xDA\xD9",
+    {"day5Casablanca",
+     5,
+     4,
+     32,
+     224,
+     5000,
+     45,
+     {kTopRule, "\xDA\xD9   Day:  5  Port: Casablanca        \xC0\xBF",
+      "\xB3    Men: 32  Food: 224  Gold:  5000   \xB3", "\xC0\xBF      Cannonball & Powder: 45       \xDA\xD9",
       kBottomRule}},
-    {"gold50000", 5, 4, 32, 224, 50000, 45,
-     {kTopRule,
-      "\xDA\xD9   Day:  5  Port: Casablanca        \xC0\xBF",
-      "\xB3    Men: 32  Food: 224  Gold: 50000   \xB3",
-      "\xC0\xBF      Cannonball & Powder: 45       \xDA\xD9",
+    {"gold50000",
+     5,
+     4,
+     32,
+     224,
+     50000,
+     45,
+     {kTopRule, "\xDA\xD9   Day:  5  Port: Casablanca        \xC0\xBF",
+      "\xB3    Men: 32  Food: 224  Gold: 50000   \xB3", "\xC0\xBF      Cannonball & Powder: 45       \xDA\xD9",
       kBottomRule}},
-    {"longestNameAndSmallValues", 12, 2, 16, 0, 0, 0,
-     {kTopRule,
-      "\xDA\xD9   Day: 12  Port: Canary Islands    \xC0\xBF",
-      "\xB3    Men: 16  Food:   0  Gold:     0   \xB3",
-      "\xC0\xBF      Cannonball & Powder:  0       \xDA\xD9",
+    {"longestNameAndSmallValues",
+     12,
+     2,
+     16,
+     0,
+     0,
+     0,
+     {kTopRule, "\xDA\xD9   Day: 12  Port: Canary Islands    \xC0\xBF",
+      "\xB3    Men: 16  Food:   0  Gold:     0   \xB3", "\xC0\xBF      Cannonball & Powder:  0       \xDA\xD9",
       kBottomRule}},
     // Wider values push the row on; the cells past column 39 are not drawn and
     // the next row does not move.
-    {"wideValuesDoNotWrap", 123, 10, 150, -40, 1234567, 100,
-     {kTopRule,
-      "\xDA\xD9   Day: 123  Port: Tobruk            \xC0",
-      "\xB3    Men: 150  Food: -40  Gold: 1234567 ",
-      "\xC0\xBF      Cannonball & Powder: 100       \xDA",
-      kBottomRule}},
+    {"wideValuesDoNotWrap",
+     123,
+     10,
+     150,
+     -40,
+     1234567,
+     100,
+     {kTopRule, "\xDA\xD9   Day: 123  Port: Tobruk            \xC0", "\xB3    Men: 150  Food: -40  Gold: 1234567 ",
+      "\xC0\xBF      Cannonball & Powder: 100       \xDA", kBottomRule}},
 };
 
 class PanelTest : public traveltest::Fixture, public ::testing::WithParamInterface<PanelCase> {};

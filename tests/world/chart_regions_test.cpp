@@ -2,8 +2,8 @@
 // picks the place, one step beyond it does not.
 #include <gtest/gtest.h>
 
-#include "world/chart.h"
 #include "tests/support/region_edges.h"
+#include "world/chart.h"
 
 namespace {
 

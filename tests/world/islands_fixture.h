@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/scores.h"
 #include "battle/battle.h"
+#include "machine/host.h"
+#include "tests/support/flow_fixture.h"
 #include "world/islands.h"
 #include "world/ransom.h"
-#include "app/scores.h"
-#include "tests/support/flow_fixture.h"
-#include "machine/host.h"
 
 namespace islandstest {
 

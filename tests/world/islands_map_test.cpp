@@ -7,8 +7,8 @@
 
 #include "dialog/regions.h"
 #include "tests/support/assets_fixture.h"
-#include "tests/world/islands_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/world/islands_fixture.h"
 
 namespace {
 

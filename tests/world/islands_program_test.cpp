@@ -3,8 +3,8 @@
 // press beside every spot, the tale of the men lost, and the voyage going on
 // to the chart again.
 #include "app/kestrel.h"
-#include "world/travel.h"
 #include "tests/world/islands_fixture.h"
+#include "world/travel.h"
 
 namespace {
 
@@ -35,23 +35,22 @@ class IslandProgramTest : public IslandsFixture {
 
 TEST_F(IslandProgramTest, TheMainLoopVisitsTheIslandTheShipReachesAndSailsOn) {
   const std::string chartToAzores = repeated("key kp6\n", 1) + repeated("key kp2\n", 2) + kPress;
-  platform::headless::loadScriptText("type 1\nkey enter\nkey space\n" +  // the keypad
-                                     kSettle + kPress +                  // booklet: Aye
+  platform::headless::loadScriptText("type 1\nkey enter\nkey space\n" +     // the keypad
+                                     kSettle + kPress +                     // booklet: Aye
                                      kSettle + "islands\n" + kPressRight +  // log: Nay
-                                     kSettle + kPress +                  // the chart's dialog
-                                     kSettle + chartToAzores +           // the Azores
-                                     kSettle + kPressLeft +              // sail there: Aye
-                                     kNext + kPressRight +               // the lagoon: Enter
-                                     kNext + kPress +                    // the map: one press
-                                     kNext + kPress +                    // the tale
-                                     kNext + "ctrlbreak\n" +             // the chart again
-                                     kSettle + "key space\n" +           // the score screen
-                                     kNext + kPressRight);               // another voyage: Nay
+                                     kSettle + kPress +                     // the chart's dialog
+                                     kSettle + chartToAzores +              // the Azores
+                                     kSettle + kPressLeft +                 // sail there: Aye
+                                     kNext + kPressRight +                  // the lagoon: Enter
+                                     kNext + kPress +                       // the map: one press
+                                     kNext + kPress +                       // the tale
+                                     kNext + "ctrlbreak\n" +                // the chart again
+                                     kSettle + "key space\n" +              // the score screen
+                                     kNext + kPressRight);                  // another voyage: Nay
   EXPECT_EQ(kestrelMain(), 0);
 
   ASSERT_EQ(captures().size(), 5u);
-  EXPECT_TRUE(contains(messageOf(captures()[0].text), "This Island matches our treasure map!"))
-      << captures()[0].text;
+  EXPECT_TRUE(contains(messageOf(captures()[0].text), "This Island matches our treasure map!")) << captures()[0].text;
   EXPECT_EQ(captures()[0].pictureByte, kLagoonFill);
   EXPECT_EQ(captures()[1].pictureByte, kMapFill);
   EXPECT_EQ(captures()[1].pointerVisible, 1);

@@ -3,8 +3,8 @@
 // a wrong spot, a day's passing with its market drift, and the empty islands.
 #include <cstring>
 
-#include "tests/world/islands_fixture.h"
 #include "port/market.h"
+#include "tests/world/islands_fixture.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST_F(IslandSearchTest, TheTrueSpotFindsTheTreasureOnceAndTakesTheClueOutOfTheR
   int32_t amount = 10000 + model.draw() % 5000;
   const Capture& found = captures()[2];
   EXPECT_TRUE(contains(messageOf(found.text), "WE FOUND THE TREASURE, THERE IS " + std::to_string(amount) + " IN GOLD"))
-      << amount << "\n" << found.text;
+      << amount << "\n"
+      << found.text;
   EXPECT_EQ(found.pictureByte, kMapFill);
   EXPECT_EQ(voyage.newsPrice, news);
   EXPECT_EQ(voyage.gold, 5000 + amount);
@@ -138,8 +139,7 @@ TEST_P(WrongSpotTest, CostsTwoToFiveMenWithOneOfTheFiveTales) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, WrongSpotTest,
-                         ::testing::Values(WrongPress{"GoatsSpot", 23, 92, 19},
-                                           WrongPress{"SunsetSpot", 20, 48, 20},
+                         ::testing::Values(WrongPress{"GoatsSpot", 23, 92, 19}, WrongPress{"SunsetSpot", 20, 48, 20},
                                            WrongPress{"BesideEverySpot", 0, 0, 21},
                                            WrongPress{"JustLeftOfTheSpring", 46, 110, 22},
                                            WrongPress{"JustBelowTheSpring", 48, 116, 23}),
@@ -192,8 +192,7 @@ TEST_P(EmptyIslandTest, ShowsOnlyNothingHereAndNoDayPasses) {
   EXPECT_EQ(voyage.gameStatus, underWay);
 }
 
-INSTANTIATE_TEST_SUITE_P(Islands, EmptyIslandTest,
-                         ::testing::Values(Island{"Azores", 0}, Island{"CanaryIslands", 2}),
+INSTANTIATE_TEST_SUITE_P(Islands, EmptyIslandTest, ::testing::Values(Island{"Azores", 0}, Island{"CanaryIslands", 2}),
                          [](const ::testing::TestParamInfo<Island>& info) { return std::string(info.param.what); });
 
 TEST_F(IslandSearchTest, SailingOnFromTheTreasureIslandSearchesNothing) {

@@ -2,9 +2,9 @@
 // RADIRARODUD's ship is the battle of kind 40, and its outcome is the voyage's.
 // The build's own pictures and the mouse, as in the battle's tests.
 #include "battle/guns.h"
+#include "machine/host.h"
 #include "tests/battle/battle_fixture.h"
 #include "world/ransom.h"
-#include "machine/host.h"
 
 namespace {
 

@@ -64,14 +64,14 @@ const char* const kLate = "It's been more than 30 days! RADIRARODUD is heading f
 
 INSTANTIATE_TEST_SUITE_P(
     Meetings, RansomMeetingTest,
-    ::testing::Values(
-        Meeting{"ExactlyTheRansomOnDayThirtyIsPaid", 50000, 30, true, kPaid, false, lost, won, 0, 0},
-        Meeting{"OneGoldShortOnDayTwelveFights", 49999, 12, true, kShort, true, lost, lost, 49999, kUntouched},
-        Meeting{"PlentyOnDayThirtyOneFightsAndWins", 80000, 31, true, kLate, true, won, won, 80000, 1},
-        Meeting{"ShortAndLateHearsOfTheMoneyFirst", 49999, 31, true, kShort, true, won, won, 49999, 1},
-        Meeting{"NayGoesStraightIntoTheFight", 60000, 10, false, nullptr, true, won, won, 60000, 1},
-        Meeting{"AFightBrokenOffLeavesTheVoyageUnderWay", 60000, 10, false, nullptr, true, underWay, underWay, 60000,
-                kUntouched}),
+    ::testing::Values(Meeting{"ExactlyTheRansomOnDayThirtyIsPaid", 50000, 30, true, kPaid, false, lost, won, 0, 0},
+                      Meeting{"OneGoldShortOnDayTwelveFights", 49999, 12, true, kShort, true, lost, lost, 49999,
+                              kUntouched},
+                      Meeting{"PlentyOnDayThirtyOneFightsAndWins", 80000, 31, true, kLate, true, won, won, 80000, 1},
+                      Meeting{"ShortAndLateHearsOfTheMoneyFirst", 49999, 31, true, kShort, true, won, won, 49999, 1},
+                      Meeting{"NayGoesStraightIntoTheFight", 60000, 10, false, nullptr, true, won, won, 60000, 1},
+                      Meeting{"AFightBrokenOffLeavesTheVoyageUnderWay", 60000, 10, false, nullptr, true, underWay,
+                              underWay, 60000, kUntouched}),
     [](const ::testing::TestParamInfo<Meeting>& info) { return std::string(info.param.what); });
 
 TEST_F(RansomTest, AQuitRequestAtTheRansomQuestionNeitherPaysNorFights) {

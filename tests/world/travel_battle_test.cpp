@@ -10,10 +10,10 @@
 
 #include "battle/battle.h"
 #include "battle/state.h"
-#include "tests/world/travel_fixture.h"
-#include "sound/cues.h"
 #include "clock/timer.h"
+#include "sound/cues.h"
 #include "tests/support/paths.h"
+#include "tests/world/travel_fixture.h"
 
 namespace {
 
@@ -80,17 +80,17 @@ class RealBattleTest : public traveltest::Fixture {
 
 TEST_F(RealBattleTest, WonEncounterShowsTheBattleScreenTwiceWithTheBootyBetween) {
   const std::filesystem::path shots = testpaths::scratchDirectory("leg");
-  std::string script = kAnswerFirst +      // the chart's dialog
-                       clickAt(54, 60) +   // Tobruk, six days: an enemy for certain
-                       kAnswerFirst +      // Aye
+  std::string script = kAnswerFirst +     // the chart's dialog
+                       clickAt(54, 60) +  // Tobruk, six days: an enemy for certain
+                       kAnswerFirst +     // Aye
                        "wait 30\nlook\nscreenshot " + (shots / "leg_encounter.png").string() + "\n";
   for (int i = 0; i < 30; ++i) script += "wait 20\ncalm\nhit\n";
-  script += kAnswerFirst +                 // the enemy sunk
-            clickAt(54, 120) +             // the booty: her gold
+  script += kAnswerFirst +                                 // the enemy sunk
+            clickAt(54, 120) +                             // the booty: her gold
             "wait 20\nsettle\nmessage\n" + kAnswerFirst +  // the gold found
             "wait 30\nlook\nscreenshot " + (shots / "leg_rest.png").string() + "\n" +
             clickAt(8, 178) +  // the rest of the leg, left by its exit button
-            "wait 1000\n";                                   // (the script outlives the step)
+            "wait 1000\n";     // (the script outlives the step)
   platform::headless::addScriptCommand("message", traveltest::captureMessage);
   platform::headless::loadScriptText(script);
 
@@ -125,7 +125,8 @@ TEST_F(RealBattleTest, QuietPassageIsLeftByItsExitButtonAndTheShipArrives) {
     timer.clockTicks = clock;
     newVoyage();
   }
-  std::string script = kAnswerFirst + clickAt(33, 30) + kAnswerFirst + "wait 30\nlook\n" + clickAt(8, 178) + "wait 1000\n";
+  std::string script =
+      kAnswerFirst + clickAt(33, 30) + kAnswerFirst + "wait 30\nlook\n" + clickAt(8, 178) + "wait 1000\n";
   platform::headless::loadScriptText(script);
   voyageStep();
   ASSERT_EQ(seen.size(), 1u);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dialog/regions.h"
-#include "tests/world/travel_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/world/travel_fixture.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(BootyTest, RegionsSplitTheRightOfTheScreenIntoLogAndGold) {
     int16_t x, y, choice;
   } cases[] = {
       {41, 0, kBootyLog}, {77, 92, kBootyLog}, {60, 50, kBootyLog}, {41, 96, kBootyGold}, {77, 188, kBootyGold},
-      {40, 50, -1}, {40, 150, -1}, {60, 94, -1}, {0, 0, -1},
+      {40, 50, -1},       {40, 150, -1},       {60, 94, -1},        {0, 0, -1},
   };
   for (const auto& c : cases) {
     pointer.pointerX = c.x;

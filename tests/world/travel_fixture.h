@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle.h"
-#include "dialog/dialog.h"
-#include "world/chart.h"
-#include "world/passage.h"
-#include "world/travel.h"
-#include "core/state.h"
 #include "app/kestrel.h"
-#include "world/voyage.h"
-#include "tests/support/flow_fixture.h"
+#include "battle/battle.h"
+#include "core/state.h"
+#include "dialog/dialog.h"
 #include "machine/host.h"
 #include "port/market.h"
 #include "sound/speaker.h"
+#include "tests/support/flow_fixture.h"
+#include "world/chart.h"
+#include "world/passage.h"
+#include "world/travel.h"
+#include "world/voyage.h"
 
 namespace traveltest {
 
@@ -93,7 +93,8 @@ struct Note {
 };
 inline std::vector<Note> notes;
 inline void takeNote(const std::string&) {
-  notes.push_back({pointer.pointerX, pointer.pointerY, voyage.day, voyage.food, voyage.destination, voyage.port, speaker.requestBottom == 500});
+  notes.push_back({pointer.pointerX, pointer.pointerY, voyage.day, voyage.food, voyage.destination, voyage.port,
+                   speaker.requestBottom == 500});
   speaker.requestBottom = 0;
 }
 inline void pressCtrlBreak(const std::string&) { platform::requestBreak(); }
@@ -142,9 +143,7 @@ class Fixture : public flowtest::Fixture {
     speaker.requestBottom = 0;
     newVoyage();  // day 1 in Casablanca with 32 men and 224 food
   }
-  void TearDown() override {
-    flowtest::Fixture::TearDown();
-  }
+  void TearDown() override { flowtest::Fixture::TearDown(); }
 
   // A voyage step with the chart's opening dialog answered and then keys.
   static void stepWith(const std::string& keys) {

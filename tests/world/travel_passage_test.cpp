@@ -105,16 +105,16 @@ TEST_P(ChargeTest, DaysPassAndTheCrewEats) {
   EXPECT_EQ(voyage.gameStatus, underWay);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChargeTest,
-    ::testing::Values(ChargeCase{"CasablancaToTobruk", 32, 224, 4, 10, 32, false},
-                      ChargeCase{"SecondLongPassageStarves", 32, 32, 10, 4, 32 - 192, true},
-                      ChargeCase{"FoodExactlyZeroSailsOn", 32, 64, 4, 6, 0, false},
-                      ChargeCase{"OneManDayShortStarves", 32, 63, 4, 6, -1, true},
-                      ChargeCase{"NoDaysNoFood", 32, 5, 4, 4, 5, false},
-                      // 5000 men for 9 days would wrap 16 bits into plenty.
-                      ChargeCase{"GreatCrewStarvesWithoutWrapping", 5000, 1000, 9, 3, -32768, true}),
-    [](const ::testing::TestParamInfo<ChargeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChargeTest,
+                         ::testing::Values(ChargeCase{"CasablancaToTobruk", 32, 224, 4, 10, 32, false},
+                                           ChargeCase{"SecondLongPassageStarves", 32, 32, 10, 4, 32 - 192, true},
+                                           ChargeCase{"FoodExactlyZeroSailsOn", 32, 64, 4, 6, 0, false},
+                                           ChargeCase{"OneManDayShortStarves", 32, 63, 4, 6, -1, true},
+                                           ChargeCase{"NoDaysNoFood", 32, 5, 4, 4, 5, false},
+                                           // 5000 men for 9 days would wrap 16 bits into plenty.
+                                           ChargeCase{"GreatCrewStarvesWithoutWrapping", 5000, 1000, 9, 3, -32768,
+                                                      true}),
+                         [](const ::testing::TestParamInfo<ChargeCase>& info) { return std::string(info.param.name); });
 
 // The pointer on a port's strip, and the keys that pick it and confirm.
 const std::string kPickAndSail = kSettle + kPress + kPress + kAye;
@@ -151,7 +151,8 @@ TEST_P(CrewTest, FifteenMenEndTheVoyageBeforeTheChartSixteenSail) {
   EXPECT_EQ(voyage.men, GetParam().men);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CrewTest, ::testing::Values(CrewCase{15, false}, CrewCase{16, true}, CrewCase{0, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, CrewTest,
+                         ::testing::Values(CrewCase{15, false}, CrewCase{16, true}, CrewCase{0, false}),
                          [](const ::testing::TestParamInfo<CrewCase>& info) {
                            return std::to_string(info.param.men) + "men";
                          });
@@ -209,8 +210,8 @@ class EncounterTest : public traveltest::Fixture, public ::testing::WithParamInt
 TEST_P(EncounterTest, PassageIsAnEncounterExactlyWhenTheDrawIsUnderTheDays) {
   const struct {
     int16_t x, y;
-  } points[] = {{12, 12}, {12, 42}, {9, 72}, {12, 126}, {30, 60}, {33, 54},
-                {36, 48}, {39, 48}, {45, 66}, {51, 72}, {54, 66}};
+  } points[] = {{12, 12}, {12, 42}, {9, 72},  {12, 126}, {30, 60}, {33, 54},
+                {36, 48}, {39, 48}, {45, 66}, {51, 72},  {54, 66}};
   int16_t to = GetParam();
   for (uint32_t clock = 0; clock < 40; clock += 3) {
     timer.clockTicks = clock;
@@ -255,8 +256,8 @@ TEST_F(PassageTest, BreakBeforeTheStepShowsTheChartAndSailsNowhere) {
   voyageStep();
   EXPECT_EQ(quitFlag, 1);
   EXPECT_EQ(voyage.port, 4);
-  EXPECT_EQ(voyage.day, 7);     // Casablanca to Tobruk: 6 days
-  EXPECT_EQ(voyage.food, 32);   // 224 - 6 x 32
+  EXPECT_EQ(voyage.day, 7);    // Casablanca to Tobruk: 6 days
+  EXPECT_EQ(voyage.food, 32);  // 224 - 6 x 32
   EXPECT_EQ(voyage.gameStatus, underWay);
   EXPECT_TRUE(standIn.passages.empty());
 }

@@ -28,18 +28,18 @@ class VoyageProgramTest : public traveltest::Fixture {
 TEST_F(VoyageProgramTest, WonEncounterToTobrukThenStarvingOnTheWayBack) {
   standIn.outcomes = {won};
   const std::string script = "type 1\nkey enter\nkey space\n" + kSettle +  // the keypad
-                             kPress +                                     // booklet: Aye
-                             kNay +                                       // log: Nay
-                             kPress +                                     // the chart's dialog
-                             moveBy(54, 66) + kPress + kCapture + kAye +  // Tobruk, 6 days
-                             kCapture + moveBy(0, 36) + kPress +          // the booty: her gold
-                             kNote + kPress +                             // Continue!
-                             kCapture + kNay +                            // the trader: back to the Ship
-                             kCapture + kPress +                          // the chart at Tobruk
-                             moveBy(-24, -6) + kPress + kAye +            // Casablanca, 6 days
-                             kCapture + kPress +                          // starved
-                             "key space\n" + kSettle +                    // the score screen
-                             kCapture + kNay;                             // another voyage: Nay
+                             kPress +                                      // booklet: Aye
+                             kNay +                                        // log: Nay
+                             kPress +                                      // the chart's dialog
+                             moveBy(54, 66) + kPress + kCapture + kAye +   // Tobruk, 6 days
+                             kCapture + moveBy(0, 36) + kPress +           // the booty: her gold
+                             kNote + kPress +                              // Continue!
+                             kCapture + kNay +                             // the trader: back to the Ship
+                             kCapture + kPress +                           // the chart at Tobruk
+                             moveBy(-24, -6) + kPress + kAye +             // Casablanca, 6 days
+                             kCapture + kPress +                           // starved
+                             "key space\n" + kSettle +                     // the score screen
+                             kCapture + kNay;                              // another voyage: Nay
   platform::headless::loadScriptText(script);
   EXPECT_EQ(kestrelMain(), 0);
 
@@ -79,8 +79,8 @@ TEST_F(VoyageProgramTest, WonEncounterToTobrukThenStarvingOnTheWayBack) {
 TEST_F(VoyageProgramTest, FifteenMenEndTheVoyageBeforeTheChart) {
   // The crew is set between the log question and the first step.
   platform::headless::addScriptCommand("weakcrew", [](const std::string&) { voyage.men = 15; });
-  const std::string script = "type 1\nkey enter\nkey space\n" + kSettle + kPress + "weakcrew\n" + kNay +
-                             kCapture + kPress + "key space\n" + kSettle + kCapture + kNay;
+  const std::string script = "type 1\nkey enter\nkey space\n" + kSettle + kPress + "weakcrew\n" + kNay + kCapture +
+                             kPress + "key space\n" + kSettle + kCapture + kNay;
   platform::headless::loadScriptText(script);
   EXPECT_EQ(kestrelMain(), 0);
   ASSERT_EQ(screens.size(), 2u);

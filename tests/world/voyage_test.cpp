@@ -170,9 +170,7 @@ struct DayCase {
   int drifts;
   int16_t endDay;
 };
-void PrintTo(const DayCase& c, std::ostream* out) {
-  *out << "day " << c.startDay << " + " << c.days << " days";
-}
+void PrintTo(const DayCase& c, std::ostream* out) { *out << "day " << c.startDay << " + " << c.days << " days"; }
 
 class AdvanceDaysTest : public VoyageTest, public ::testing::WithParamInterface<DayCase> {};
 

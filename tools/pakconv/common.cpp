@@ -10,7 +10,7 @@
 #include "host/files/safe_file.h"
 
 void makeDirectories(const std::string& path) {
-  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);
     if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) fail("cannot create " + part);
     if (slash == std::string::npos) break;
@@ -67,8 +67,9 @@ std::vector<int> mapColours(const Image& image, const std::array<uint32_t, 4>& c
     values[i] = nearestPixelValue(colours, rgb, &isFar);
     if (isFar || (alpha > 0 && alpha < 255)) ++far;
   }
-  if (far) std::fprintf(stderr, "pakconv: %s: %d pixels are not one of the four colours (mapped to the nearest)\n",
-                        what.c_str(), far);
+  if (far)
+    std::fprintf(stderr, "pakconv: %s: %d pixels are not one of the four colours (mapped to the nearest)\n",
+                 what.c_str(), far);
   return values;
 }
 

@@ -78,8 +78,9 @@ int toNumber(const Description& description, const DescriptionLine& line, size_t
     descriptionError(description, line.number, "'" + line.key + "': '" + word + "' is not a number");
   }
   if (value < low || value > high) {
-    descriptionError(description, line.number,
-                     "'" + line.key + "': " + word + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    descriptionError(
+        description, line.number,
+        "'" + line.key + "': " + word + " is outside " + std::to_string(low) + ".." + std::to_string(high));
   }
   return int(value);
 }

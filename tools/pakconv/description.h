@@ -6,7 +6,7 @@
 #include <vector>
 
 struct DescriptionLine {
-  int number;                       // 1-based line number, for messages
+  int number;  // 1-based line number, for messages
   std::string key;
   std::vector<std::string> values;
 };

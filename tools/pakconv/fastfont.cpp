@@ -25,7 +25,8 @@ int convertFastFont(const Options& options) {
       const std::string& word = line.values[1 + r];
       char* end = nullptr;
       long bits = std::strtol(word.c_str(), &end, 16);
-      if (word.empty() || *end || bits < 0 || bits > 255) descriptionError(d, line.number, "'" + word + "' is not a hex row");
+      if (word.empty() || *end || bits < 0 || bits > 255)
+        descriptionError(d, line.number, "'" + word + "' is not a hex row");
       shapes[code][r] = uint8_t(bits);
     }
     given[code] = true;
@@ -83,7 +84,8 @@ int convertFastFont(const Options& options) {
   const std::string box[] = {top,
                              "\xBA Kestrel \x01       \xBA",
                              "\xBA  \xDA\xC4\xC4\xC4\xBF          \xBA",
-                             "\xBA  \xB3" "Aye\xB3          \xBA",
+                             "\xBA  \xB3"
+                             "Aye\xB3          \xBA",
                              "\xBA  \xC0\xC4\xC4\xC4\xD9          \xBA",
                              bottom};
   for (int line = 0; line < 6; ++line) {

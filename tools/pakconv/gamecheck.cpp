@@ -53,8 +53,8 @@ void checkPictureInGame(const std::string& outDir, const std::string& relativePa
   }
 }
 
-void checkSpriteInGame(const std::string& outDir, const std::string& relativePath, int kind, int saveUnder,
-                       int width, int height, const std::vector<uint8_t>& image, const std::vector<uint8_t>& mask) {
+void checkSpriteInGame(const std::string& outDir, const std::string& relativePath, int kind, int saveUnder, int width,
+                       int height, const std::vector<uint8_t>& image, const std::vector<uint8_t>& mask) {
   startMachine(outDir);
   Sprite* sprite = loadSprite(dosName(relativePath).c_str());
   checkedSprite = sprite;

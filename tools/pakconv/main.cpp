@@ -28,14 +28,22 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) usage();
       return argv[++i];
     };
-    if (!std::strcmp(argv[i], "--out")) options.outDir = value();
-    else if (!std::strcmp(argv[i], "--font")) options.fontPath = value();
-    else if (!std::strcmp(argv[i], "--console-font")) options.consoleFont = value();
-    else if (!std::strcmp(argv[i], "--rsvg")) options.rsvg = value();
-    else if (argv[i][0] == '-') usage();
-    else if (options.command.empty()) options.command = argv[i];
-    else if (options.description.empty()) options.description = argv[i];
-    else usage();
+    if (!std::strcmp(argv[i], "--out"))
+      options.outDir = value();
+    else if (!std::strcmp(argv[i], "--font"))
+      options.fontPath = value();
+    else if (!std::strcmp(argv[i], "--console-font"))
+      options.consoleFont = value();
+    else if (!std::strcmp(argv[i], "--rsvg"))
+      options.rsvg = value();
+    else if (argv[i][0] == '-')
+      usage();
+    else if (options.command.empty())
+      options.command = argv[i];
+    else if (options.description.empty())
+      options.description = argv[i];
+    else
+      usage();
   }
   if (options.command.empty() || options.description.empty() || options.outDir.empty()) usage();
   if (options.command == "picture") return convertPicture(options);

@@ -11,10 +11,10 @@
 std::vector<uint8_t> encodeRuns(const std::vector<uint8_t>& bytes);
 
 struct PictureArea {
-  int top = 0;        // screen line, even
-  int left = 0;       // byte column
-  int width = 80;     // screen bytes
-  int height = 200;   // lines, even
+  int top = 0;       // screen line, even
+  int left = 0;      // byte column
+  int width = 80;    // screen bytes
+  int height = 200;  // lines, even
 };
 
 struct PictureFormat {

@@ -83,12 +83,15 @@ PanelSource readPanelSource(const std::string& path) {
       std::vector<std::vector<int>> layout(1);
       std::string word;
       while (words >> word) {
-        if (word == "/") layout.emplace_back();
-        else layout.back().push_back(glyphNumber(s, i, word));
+        if (word == "/")
+          layout.emplace_back();
+        else
+          layout.back().push_back(glyphNumber(s, i, word));
       }
       size_t columns = layout[0].size();
       for (const auto& row : layout) {
-        if (row.empty() || row.size() != columns) sourceError(s, i, "every row of glyphs needs the same number of glyphs");
+        if (row.empty() || row.size() != columns)
+          sourceError(s, i, "every row of glyphs needs the same number of glyphs");
       }
       if (key == "glyph" && (layout.size() != 1 || columns != 1)) sourceError(s, i, "'glyph' takes one number");
       size_t header = i;

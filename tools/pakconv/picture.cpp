@@ -6,8 +6,8 @@
 #include "common.h"
 #include "gamecheck.h"
 #include "graphics/screen.h"
-#include "pak.h"
 #include "machine/machine.h"
+#include "pak.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ PictureArea readArea(const Description& d) {
   a.left = toNumber(d, *line, 1, 0, 79);
   a.width = toNumber(d, *line, 2, 1, 80);
   a.height = toNumber(d, *line, 3, 2, 200);
-  if (a.top % 2 || a.height % 2) descriptionError(d, line->number, "a picture starts on an even line and covers an even number of lines");
+  if (a.top % 2 || a.height % 2)
+    descriptionError(d, line->number, "a picture starts on an even line and covers an even number of lines");
   if (a.left + a.width > 80 || a.top + a.height > 200) descriptionError(d, line->number, "the area leaves the screen");
   return a;
 }
@@ -65,8 +66,8 @@ int convertPicture(const Options& options) {
 
   // The canvas in stored pixels: a wide picture stores every other screen pixel.
   int canvasWidth = format.wide ? 160 : 320;
-  Image art = rasterise(options, d.directory + "/" + source, canvasWidth, 200,
-                        options.outDir + "/raster/" + name + ".png");
+  Image art =
+      rasterise(options, d.directory + "/" + source, canvasWidth, 200, options.outDir + "/raster/" + name + ".png");
   std::vector<int> pixels = mapColours(art, colours, false, source);
   auto pixel = [&](int x, int y) -> int& { return pixels[size_t(y) * canvasWidth + x]; };
 
@@ -80,8 +81,10 @@ int convertPicture(const Options& options) {
         for (int c = 0; c < 8; ++c) {
           int x = x0 + 8 * int(i) + c, y = s.line + r;
           if (x >= canvasWidth || y >= 200) continue;
-          if (g[r] & (0x80 >> c)) pixel(x, y) = s.colour;
-          else if (s.paper >= 0) pixel(x, y) = s.paper;
+          if (g[r] & (0x80 >> c))
+            pixel(x, y) = s.colour;
+          else if (s.paper >= 0)
+            pixel(x, y) = s.paper;
         }
       }
     }

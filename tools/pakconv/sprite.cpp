@@ -25,8 +25,8 @@ int convertSprite(const Options& options) {
   std::array<uint32_t, 4> colours = pictureColours(palette, background);
   std::array<GlyphRows, 256> font = readFastFontShapes(options.fontPath, 0);
   int pixelsWide = width * 4;
-  Image art = rasterise(options, d.directory + "/" + source, pixelsWide, height,
-                        options.outDir + "/raster/" + name + ".png");
+  Image art =
+      rasterise(options, d.directory + "/" + source, pixelsWide, height, options.outDir + "/raster/" + name + ".png");
   std::vector<int> pixels = mapColours(art, colours, kind == 0, source);
 
   // Planes in bank order: even lines top to bottom, then odd lines.

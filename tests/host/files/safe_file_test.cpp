@@ -1,34 +1,32 @@
 // The one writer of the game's files and the reader of its data files, against
 // what may lie at a path: links, FIFOs, devices, directories, read-only and
 // huge files, a full disk, a second game holding the table's lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/file_helpers.h"
+#include "host/files/safe_file.h"
+#include "host/files/user_files.h"
 #include "host/headless/headless.h"
 #include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/screenshot.h"
-#include "host/files/safe_file.h"
-#include "host/files/user_files.h"
-#include "machine/host.h"
-#include "machine/screenshot.h"
+#include "tests/support/file_helpers.h"
 
 namespace {
 
@@ -94,8 +92,7 @@ TEST_F(SafeFileTest, WhatLiesAtTheTargetDecidesAndNothingIsWrittenThroughALink) 
       {"nothing", [](const fs::path&, const fs::path&) {}, ""},
       {"a regular file", [](const fs::path& t, const fs::path&) { std::ofstream(t) << "old"; }, ""},
       {"a link", [](const fs::path& t, const fs::path& v) { fs::create_symlink(v, t); }, "symbolic link"},
-      {"a link to nothing", [](const fs::path& t, const fs::path&) { fs::create_symlink("gone", t); },
-       "symbolic link"},
+      {"a link to nothing", [](const fs::path& t, const fs::path&) { fs::create_symlink("gone", t); }, "symbolic link"},
       {"a FIFO", [](const fs::path& t, const fs::path&) { mkfifo(t.c_str(), 0644); }, "not a regular file"},
       {"a directory", [](const fs::path& t, const fs::path&) { fs::create_directory(t); }, "not a regular file"},
       {"a read-only file",

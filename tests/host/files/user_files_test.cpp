@@ -10,14 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "machine/host.h"
+#include "host/files/user_files.h"
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/screenshot.h"
-#include "host/files/user_files.h"
 #include "tests/support/png_read.h"
 
 namespace {
@@ -41,8 +41,10 @@ class UserFilesTest : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& [name, value] : saved) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     fs::remove_all(home);
   }
@@ -92,8 +94,6 @@ TEST_F(UserFilesTest, ScreenshotIsTheScreenAsShownAt320x200AndNeverReplacesOne) 
   EXPECT_EQ(pngtest::readScreenshot(second), shown);
 }
 
-
-
 // Runs body as a user who cannot write a read-only directory (root can write
 // anything, so a root test process drops to nobody in a child) and waits for it.
 // What body did is checked on disk by the caller.
@@ -131,9 +131,10 @@ class ReadOnlyDataTest : public UserFilesTest {
     platform::setDataDirectory(".");
     UserFilesTest::TearDown();
   }
-  void lock() { fs::permissions(data / "pak", fs::perms::owner_read | fs::perms::owner_exec |
-                                                  fs::perms::group_read | fs::perms::group_exec |
-                                                  fs::perms::others_read | fs::perms::others_exec); }
+  void lock() {
+    fs::permissions(data / "pak", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  }
   // What the data file reads as, written where the parent can see it.
   static void reportReading(const char* out) {
     std::string text = "(none)";
@@ -193,7 +194,6 @@ TEST_F(ReadOnlyDataTest, AWritableDataDirectoryKeepsItsScoreFileAsBefore) {
   EXPECT_EQ(fileText(report), "again");
   EXPECT_FALSE(fs::exists(home / ".local/share/kestrel"));
 }
-
 
 // A back end whose files live in storage of its own (the browser's) saves them
 // when the game has replaced one, and only then.

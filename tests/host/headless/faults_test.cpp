@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/flow_fixture.h"
-#include "tests/support/headless_fixture.h"
-#include "machine/host.h"
+#include "audio/wav_writer.h"
 #include "host/headless/headless.h"
 #include "host/headless/script_source.h"
+#include "machine/host.h"
 #include "machine/machine.h"
-#include "audio/wav_writer.h"
-#include "tests/support/program_runner.h"
+#include "tests/support/flow_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -45,15 +45,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 namespace fs = std::filesystem;
-using programtest::shellQuoted;
 using programtest::runKestrel;
+using programtest::shellQuoted;
 
 using headlesstest::echoProgram;
 using headlesstest::readFile;
 
 uint32_t le32(const std::string& bytes, size_t at) {
-  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-         uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+         uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
 
 // The sizes in a WAV header agree with the file they head.
@@ -77,7 +77,7 @@ class HeadlessFaultsTest : public headlesstest::Fixture {
 TEST_F(HeadlessFaultsTest, MouseInputWhileTheGameDoesNotUseTheMouseDoesNotHoldTheScriptUp) {
   platform::headless::loadScriptText("mouse 80 0\nbutton down\nkey H\nbutton up\nmouse 0 -5\nkey i\n");
   echoProgram();
-  EXPECT_EQ(platform::cursorColumn(), 2);  // "Hi"
+  EXPECT_EQ(platform::cursorColumn(), 2);                            // "Hi"
   EXPECT_LT(platform::elapsedClocks(), uint64_t(platform::kPitHz));  // well within a second
   // The mouse driver kept what it was given, for whoever reads it.
   int16_t dx = 0, dy = 0;
@@ -218,9 +218,7 @@ TEST_F(HeadlessFaultsTest, AScriptThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) 
   if (!haveProgram()) GTEST_SKIP() << "no kestrel executable";
   const fs::path fifo = dir / "fifo.txt", large = dir / "large.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  {
-    std::ofstream(large) << "key a\n";
-  }
+  { std::ofstream(large) << "key a\n"; }
   fs::resize_file(large, platform::headless::kMaxScriptBytes + 1);  // sparse: no disk used
   const struct {
     fs::path path;
@@ -300,10 +298,10 @@ TEST_F(HeadlessFaultsTest, TheProgramEndsWithAnErrorWhenItsSoundCouldNotBeWritte
   if (!haveProgram()) GTEST_SKIP() << "no kestrel executable";
   std::ofstream(dir / "play.txt") << "type 1\nkey enter\nkey space\nwait 100\nsettle\n";
   const fs::path wav = dir / "sound.wav";
-  programtest::ProgramRun run = runKestrel(
-      "--headless --data " + shellQuoted(flowtest::writeGameData().string()) + " --script " +
-          shellQuoted((dir / "play.txt").string()) + " --wav " + shellQuoted(wav.string()),
-      "trap '' XFSZ; ulimit -f 40;");  // 40 blocks: the header and a little sound
+  programtest::ProgramRun run =
+      runKestrel("--headless --data " + shellQuoted(flowtest::writeGameData().string()) + " --script " +
+                     shellQuoted((dir / "play.txt").string()) + " --wav " + shellQuoted(wav.string()),
+                 "trap '' XFSZ; ulimit -f 40;");  // 40 blocks: the header and a little sound
   EXPECT_TRUE(run.exited);
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.errors.find("writing " + wav.string() + " failed"), std::string::npos) << run.errors;
@@ -342,8 +340,8 @@ SignalledRun signalAtTheQuestion(const fs::path& dir, int signal, bool blockSign
     }
     std::string program = testpaths::kestrelExecutable().string();
     std::string data = flowtest::writeGameData().string();
-    execl(program.c_str(), program.c_str(), "--headless", "--data", data.c_str(), "--script", script.c_str(),
-          "--wav", wav.c_str(), "--dump-state", dump.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "--headless", "--data", data.c_str(), "--script", script.c_str(), "--wav",
+          wav.c_str(), "--dump-state", dump.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   // The first dump tells that the game is at the question.

@@ -14,8 +14,8 @@
 
 #include "tests/support/child_runner.h"
 #include "tests/support/file_helpers.h"
-#include "tests/support/program_runner.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/support/headless_fixture.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
-#include "tests/support/png_read.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/support/png_read.h"
 
 namespace {
 

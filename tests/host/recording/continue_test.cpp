@@ -44,15 +44,14 @@ class ContinueTest : public headlesstest::Fixture {
   fs::path data = flowtest::writeGameData();
   programtest::ProgramRun run(const std::string& script, const std::string& arguments) {
     std::ofstream(dir / "run.script", std::ios::binary) << script;
-    return programtest::runKestrel("--headless --data " + quoted(data) + " --script " +
-                                       quoted(dir / "run.script") + " " + arguments,
-                                   "XDG_STATE_HOME=" + programtest::shellQuoted((dir / "state").string()));
+    return programtest::runKestrel(
+        "--headless --data " + quoted(data) + " --script " + quoted(dir / "run.script") + " " + arguments,
+        "XDG_STATE_HOME=" + programtest::shellQuoted((dir / "state").string()));
   }
   // A run recorded as the last run, as the window records itself.
   void recordLastRun(const std::string& script, const std::string& dump) {
     fs::create_directories(state());
-    programtest::ProgramRun first =
-        run(script, "--record " + quoted(last()) + " --dump-state " + quoted(dir / dump));
+    programtest::ProgramRun first = run(script, "--record " + quoted(last()) + " --dump-state " + quoted(dir / dump));
     ASSERT_TRUE(first.exited);
     ASSERT_EQ(first.status, 0) << first.errors;
   }
@@ -94,9 +93,9 @@ TEST_F(ContinueTest, ARunEndedByAQuitGoesOnFromExactlyWhereItStoodAndEndsAsAnUnb
     // The continued run is one run again: it plays back to the same end, and
     // the run it continued is kept behind it.
     EXPECT_TRUE(fs::exists(last(1)));
-    programtest::ProgramRun played = programtest::runKestrel(
-        "--headless --data " + quoted(flowtest::writeGameData()) + " --playback " + quoted(last()) +
-        " --dump-state " + quoted(dir / "played.json"));
+    programtest::ProgramRun played =
+        programtest::runKestrel("--headless --data " + quoted(flowtest::writeGameData()) + " --playback " +
+                                quoted(last()) + " --dump-state " + quoted(dir / "played.json"));
     ASSERT_TRUE(played.exited);
     EXPECT_EQ(played.status, 0) << played.errors;
     EXPECT_EQ(dumps("played.json").back(), dumps("whole.json").back());
@@ -109,7 +108,8 @@ TEST_F(ContinueTest, AContinuedRunCanBeContinuedAgain) {
   ASSERT_TRUE(run(whole + "dump\n", "--dump-state " + quoted(dir / "whole.json")).exited);
   recordLastRun(kToTheChart + "quit\n", "first.json");
   ASSERT_EQ(run(toTangier().substr(0, 48) + "quit\n", "--continue").status, 0);
-  programtest::ProgramRun again = run(toTangier().substr(48) + "dump\n", "--continue --dump-state " + quoted(dir / "on.json"));
+  programtest::ProgramRun again =
+      run(toTangier().substr(48) + "dump\n", "--continue --dump-state " + quoted(dir / "on.json"));
   ASSERT_EQ(again.status, 0) << again.errors;
   EXPECT_EQ(dumps("on.json").front(), dumps("whole.json").front());
 }
@@ -172,8 +172,8 @@ TEST_F(ContinueTest, ALastRunMadeWithOtherDataFilesIsRefusedAndKept) {
   programtest::ProgramRun started = run(kToTheChart + "dump\n", "--continue --dump-state " + quoted(dir / "on.json"));
   ASSERT_TRUE(started.exited);
   EXPECT_EQ(started.status, 0);
-  EXPECT_EQ(started.errors, "kestrel: the recording " + last().string() +
-                                " was made with other data files: pak/title.pak differs\n");
+  EXPECT_EQ(started.errors,
+            "kestrel: the recording " + last().string() + " was made with other data files: pak/title.pak differs\n");
   EXPECT_FALSE(dumps("on.json").empty());
   std::ifstream after(last(), std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);

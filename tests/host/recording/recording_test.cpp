@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/flow_fixture.h"
-#include "tests/support/headless_fixture.h"
 #include "host/headless/headless.h"
+#include "host/recording/recording.h"
 #include "machine/data_overlay.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
-#include "host/recording/recording.h"
-#include "tests/support/program_runner.h"
+#include "tests/support/flow_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_runner.h"
 
 namespace {
 
@@ -252,9 +252,16 @@ TEST(RecordingFileTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
 }
 
 TEST(RecordingFileTest, AVersionOneFileIsReadAsItWasMeant) {
-  const std::vector<uint8_t> bytes = {'K', 'E', 'S', 'T', 'R', 'E', 'C', 0x1A, 1, 1,
-                                      1, 0xA9, 0x09, 3,  // 1193 clocks, three times
-                                      2, InputEvent::quit, 1, 7, 1, 3};
+  const std::vector<uint8_t> bytes = {'K',  'E',
+                                      'S',  'T',
+                                      'R',  'E',
+                                      'C',  0x1A,
+                                      1,    1,
+                                      1,    0xA9,
+                                      0x09, 3,  // 1193 clocks, three times
+                                      2,    InputEvent::quit,
+                                      1,    7,
+                                      1,    3};
   Recording read;
   std::string error;
   ASSERT_TRUE(platform::recording::parse(bytes, &read, &error)) << error;
@@ -488,7 +495,8 @@ TEST_F(RecordingMachineTest, APlaybackReadsTheRecordedTableAndWritesNoneOfThePla
     // The player's files as they were, and no others beside them.
     EXPECT_EQ(headlesstest::readFile(dir / "pak" / "scores.dat"), playersTable);
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "pak")) names.push_back(entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "pak"))
+      names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"scores.dat"});
   }
 }
@@ -498,7 +506,8 @@ TEST_F(RecordingMachineTest, APlaybackWithADataFileChangedMissingOrAddedIsRefuse
   std::string path = (dir / "data.rec").string();
   ASSERT_TRUE(platform::recording::startRecording(path));
   // What the game opens, named as the game names them, some twice.
-  for (const char* name : {"pak\\title.pak", ".\\pak\\ball0.spr", "pak\\title.pak", "pak\\none.pak", "pak\\scores.dat"}) {
+  for (const char* name :
+       {"pak\\title.pak", ".\\pak\\ball0.spr", "pak\\title.pak", "pak\\none.pak", "pak\\scores.dat"}) {
     if (FILE* file = platform::openDataFile(name, "rb")) std::fclose(file);
   }
   platform::headless::loadScriptText("type x\n");
@@ -506,7 +515,8 @@ TEST_F(RecordingMachineTest, APlaybackWithADataFileChangedMissingOrAddedIsRefuse
   std::string bytes = headlesstest::readFile(path);
   Recording recording;
   std::string error;
-  ASSERT_TRUE(platform::recording::parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), &recording, &error)) << error;
+  ASSERT_TRUE(platform::recording::parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), &recording, &error))
+      << error;
   std::vector<std::string> names;
   for (const platform::recording::DataFile& file : recording.dataFiles) names.push_back(file.name);
   // Each once; the score table is the recording's own.
@@ -616,12 +626,12 @@ std::string voyageScript() {
 TEST_F(RecordingProgramTest, AScriptedVoyageRecordedAndPlayedBackEndsInTheSameStateDumps) {
   write("voyage.script", voyageScript());
   programtest::ProgramRun recorded =
-      programtest::runKestrel("--headless --data " + data() + " --script " + quoted("voyage.script") +
-                              " --record " + quoted("voyage.rec") + " --dump-state " + quoted("a.json"));
+      programtest::runKestrel("--headless --data " + data() + " --script " + quoted("voyage.script") + " --record " +
+                              quoted("voyage.rec") + " --dump-state " + quoted("a.json"));
   ASSERT_TRUE(recorded.exited);
   ASSERT_EQ(recorded.status, 0) << recorded.errors;
-  programtest::ProgramRun played = programtest::runKestrel(
-      "--headless --data " + data() + " --playback " + quoted("voyage.rec") + " --dump-state " + quoted("b.json"));
+  programtest::ProgramRun played = programtest::runKestrel("--headless --data " + data() + " --playback " +
+                                                           quoted("voyage.rec") + " --dump-state " + quoted("b.json"));
   ASSERT_TRUE(played.exited);
   ASSERT_EQ(played.status, 0) << played.errors;
   std::string first = headlesstest::readFile(dir / "a.json");
@@ -671,9 +681,7 @@ TEST_F(RecordingProgramTest, AFileThatCannotBePlayedEndsTheProgramWithOneLineBef
 // Once read whole, however large, or waited on for ever.
 TEST_F(RecordingProgramTest, AFileThatIsNoRegularFileOrLargerThanAnyRecordingIsRefusedUnreadInOneLine) {
   ASSERT_EQ(mkfifo((dir / "fifo.rec").c_str(), 0600), 0);
-  {
-    std::ofstream(dir / "huge.rec", std::ios::binary) << "KESTREC\x1a";
-  }
+  { std::ofstream(dir / "huge.rec", std::ios::binary) << "KESTREC\x1a"; }
   fs::resize_file(dir / "huge.rec", platform::recording::kMaxFileBytes + 1);  // sparse: no disk taken
   struct Case {
     std::string path;
@@ -718,8 +726,8 @@ TEST_F(RecordingProgramTest, AClockNoGameCouldMakeIsRefusedInOneLine) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / "clock.rec", std::ios::binary)
         .write(reinterpret_cast<const char*>(c.records.data()), long(c.records.size()));
-    programtest::ProgramRun run = programtest::runKestrel(
-        "--headless --data " + data() + " --playback " + quoted("clock.rec"), "", 20);
+    programtest::ProgramRun run =
+        programtest::runKestrel("--headless --data " + data() + " --playback " + quoted("clock.rec"), "", 20);
     ASSERT_TRUE(run.exited) << "still playing after 20 s";
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("clock.rec is no usable recording: "), std::string::npos) << run.errors;
@@ -795,24 +803,30 @@ TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackInTheWindowAndHead
   if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (tools/install-deps.sh)";
   int display = 200 + getpid() % 700;
   std::string program = programtest::shellQuoted(testpaths::kestrelExecutable().string());
-  std::string script =
-      "Xvfb :" + std::to_string(display) + " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 & X=$!\n"
-      "for i in $(seq 100); do [ -e /tmp/.X11-unix/X" + std::to_string(display) + " ] && break; sleep 0.1; done\n"
-      // The window system's libraries keep blocks to the end of the process: the
-      // sanitizers' leak check is for the headless runs.
-      "export DISPLAY=:" + std::to_string(display) + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0\n" +
-      program + " --data " + data() + " --record " + quoted("window.rec") + " --dump-state " + quoted("a.json") +
-      " 2>" + quoted("window.err") + " & K=$!\n"
-      "W=$(timeout 20 xdotool search --sync --onlyvisible --pid $K | head -1)\n"
-      "xdotool windowfocus --sync $W; sleep 1\n"
-      "for k in 1 Return space; do xdotool key $k; sleep 0.5; done; sleep 1\n"
-      "for k in KP_5 KP_6 KP_6 KP_6 KP_5; do xdotool key $k; sleep 0.3; done; sleep 1\n"
-      "kill -TERM $K; wait $K; S=$?\n"
-      // And played back in the window, at the recorded pace.
-      "[ $S = 0 ] && { " + program + " --data " + data() + " --playback " + quoted("window.rec") +
-      " --dump-state " + quoted("c.json") + " 2>>" + quoted("window.err") + "; S=$?; }\n"
-      "kill $X; wait $X\n"
-      "exit $S\n";
+  std::string script = "Xvfb :" + std::to_string(display) +
+                       " -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 & X=$!\n"
+                       "for i in $(seq 100); do [ -e /tmp/.X11-unix/X" +
+                       std::to_string(display) +
+                       " ] && break; sleep 0.1; done\n"
+                       // The window system's libraries keep blocks to the end of the process: the
+                       // sanitizers' leak check is for the headless runs.
+                       "export DISPLAY=:" +
+                       std::to_string(display) + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0\n" + program +
+                       " --data " + data() + " --record " + quoted("window.rec") + " --dump-state " + quoted("a.json") +
+                       " 2>" + quoted("window.err") +
+                       " & K=$!\n"
+                       "W=$(timeout 20 xdotool search --sync --onlyvisible --pid $K | head -1)\n"
+                       "xdotool windowfocus --sync $W; sleep 1\n"
+                       "for k in 1 Return space; do xdotool key $k; sleep 0.5; done; sleep 1\n"
+                       "for k in KP_5 KP_6 KP_6 KP_6 KP_5; do xdotool key $k; sleep 0.3; done; sleep 1\n"
+                       "kill -TERM $K; wait $K; S=$?\n"
+                       // And played back in the window, at the recorded pace.
+                       "[ $S = 0 ] && { " +
+                       program + " --data " + data() + " --playback " + quoted("window.rec") + " --dump-state " +
+                       quoted("c.json") + " 2>>" + quoted("window.err") +
+                       "; S=$?; }\n"
+                       "kill $X; wait $X\n"
+                       "exit $S\n";
   write("window.sh", script);
   int status = std::system(("timeout -s KILL 60 sh " + quoted("window.sh")).c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -828,8 +842,8 @@ TEST_F(RecordingProgramTest, AGameRecordedInTheWindowPlaysBackInTheWindowAndHead
     keys += item.isEvent && (item.event.kind == InputEvent::key || item.event.kind == InputEvent::keypadKey);
   EXPECT_GE(keys, 3);  // the player's keys reached the recorded game
 
-  programtest::ProgramRun played = programtest::runKestrel(
-      "--headless --data " + data() + " --playback " + quoted("window.rec") + " --dump-state " + quoted("b.json"));
+  programtest::ProgramRun played = programtest::runKestrel("--headless --data " + data() + " --playback " +
+                                                           quoted("window.rec") + " --dump-state " + quoted("b.json"));
   ASSERT_TRUE(played.exited);
   ASSERT_EQ(played.status, 0) << played.errors;
   std::string first = headlesstest::readFile(dir / "a.json");

@@ -34,9 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kScale = 5;  // 1600 x 1200: whole multiples both ways (5 x 6 a pixel)
 constexpr int kWidth = 320 * kScale, kHeight = 240 * kScale;
 // The sixteen colours of the CGA.
-const std::set<uint32_t> kCgaColours = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+const std::set<uint32_t> kCgaColours = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 bool onPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -118,9 +117,9 @@ class RealWindowTest : public ::testing::Test {
     for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
       int numberPipe[2];
       ASSERT_EQ(pipe(numberPipe), 0);
-      server = spawn({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1700x1300x24",
-                      "-nolisten", "tcp"},
-                     {});
+      server = spawn(
+          {"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1700x1300x24", "-nolisten", "tcp"},
+          {});
       close(numberPipe[1]);
       char c;
       while (read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
@@ -182,8 +181,8 @@ class RealWindowTest : public ::testing::Test {
     int format;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 16, False,
-                                 AnyPropertyType, &type, &format, &count, &after, &data),
+    ASSERT_EQ(XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 16, False, AnyPropertyType,
+                                 &type, &format, &count, &after, &data),
               Success);
     ASSERT_NE(data, nullptr) << "the window has no icon";
     const long* values = reinterpret_cast<const long*>(data);
@@ -236,7 +235,8 @@ class RealWindowTest : public ::testing::Test {
     p.height = a.height;
     p.pixels.resize(size_t(p.width) * p.height);
     for (int y = 0; y < p.height; ++y)
-      for (int xx = 0; xx < p.width; ++xx) p.pixels[size_t(y) * p.width + xx] = uint32_t(XGetPixel(image, xx, y)) & 0xFFFFFF;
+      for (int xx = 0; xx < p.width; ++xx)
+        p.pixels[size_t(y) * p.width + xx] = uint32_t(XGetPixel(image, xx, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return p;
   }
@@ -300,8 +300,7 @@ void expectSharpCga(const Picture& p) {
 // at the largest 4:3 size, the windowed picture scaled; Alt+Enter again gives
 // the window back.
 TEST_F(RealWindowTest, FullscreenWithoutAWindowManagerShowsTheWholePictureCentred) {
-  startGame({"--scale", std::to_string(kScale), "--data",
-             fs::read_symlink("/proc/self/exe").parent_path().string()});
+  startGame({"--scale", std::to_string(kScale), "--data", fs::read_symlink("/proc/self/exe").parent_path().string()});
   focus();
   xdotool("type --delay 30 1");
   xdotool("key Return");
@@ -436,12 +435,10 @@ TEST_F(RealWindowTest, TheSettingsFileIsReadAtStartAndWrittenWhenAltEnterChanges
   }
 
   // Remembered: the next game starts in fullscreen, unless the command line says otherwise.
-  run({"--no-sound", "--data", data}, [&] {
-    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "1700x1300"; })) << windowSize();
-  });
-  run({"--no-sound", "--window", "--scale", "1", "--data", data}, [&] {
-    EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "320x240"; })) << windowSize();
-  });
+  run({"--no-sound", "--data", data},
+      [&] { EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "1700x1300"; })) << windowSize(); });
+  run({"--no-sound", "--window", "--scale", "1", "--data", data},
+      [&] { EXPECT_TRUE(waitUntil(10, [&] { return windowSize() == "320x240"; })) << windowSize(); });
   EXPECT_EQ(fileText(conf), written);
   run({"--no-sound", "--no-settings", "--data", data}, [&] {
     EXPECT_TRUE(waitUntil(10, [&] { return windowSize() != "none" && windowSize() != "640x480"; })) << windowSize();
@@ -454,8 +451,7 @@ TEST_F(RealWindowTest, TheSettingsFileIsReadAtStartAndWrittenWhenAltEnterChanges
 }
 
 TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWell) {
-  startGame({"--scale", std::to_string(kScale), "--data",
-             testpaths::buildDirectory().string()});
+  startGame({"--scale", std::to_string(kScale), "--data", testpaths::buildDirectory().string()});
   focus();
   expectGameIcon();
   xdotool("type --delay 30 1");
@@ -535,9 +531,9 @@ class LostDisplayTest : public RealWindowTest {
  protected:
   fs::path build() { return testpaths::buildDirectory(); }
   std::vector<std::string> filesOptions() {
-    return {"--scale",      std::to_string(kScale),        "--data", build().string(), "--dump-state",
-            (dir / "state.json").string(), "--record", (dir / "game.rec").string(), "--wav",
-            (dir / "sound.wav").string()};
+    return {"--scale",      std::to_string(kScale),        "--data",   build().string(),
+            "--dump-state", (dir / "state.json").string(), "--record", (dir / "game.rec").string(),
+            "--wav",        (dir / "sound.wav").string()};
   }
 
   // The device menu, the key after it and the logo, to the booklet question.
@@ -595,8 +591,8 @@ TEST_F(LostDisplayTest, AWindowDestroyedByAnotherProgramEndsTheGameWithItsFilesW
 // Without a recording too, the window keeps its state dump: a terminating
 // signal ends the game through its quit, and the dump holds the state it had.
 TEST_F(LostDisplayTest, AWindowRunEndedBySigtermLeavesItsStateDump) {
-  startGame({"--scale", std::to_string(kScale), "--data", build().string(), "--dump-state",
-             (dir / "state.json").string()});
+  startGame(
+      {"--scale", std::to_string(kScale), "--data", build().string(), "--dump-state", (dir / "state.json").string()});
   playToTheBookletQuestion();
   kill(game, SIGTERM);
   EXPECT_EQ(waitFor(game, 10), 0);
@@ -672,8 +668,8 @@ TEST_F(ContinueWindowTest, ARunEndedInTheWindowIsContinuedToTheStateItHadAtItsEn
     if (!x) SetUp();  // the server of the case before went away
     fs::remove_all(dir / "state");
     fs::create_directories(dir / "state" / "kestrel");
-    ASSERT_EQ(headless(scriptTo(c.lines) + "dump\n", "--record " + lastRun().string() + " --dump-state " +
-                                                        (dir / "cut.json").string()),
+    ASSERT_EQ(headless(scriptTo(c.lines) + "dump\n",
+                       "--record " + lastRun().string() + " --dump-state " + (dir / "cut.json").string()),
               0)
         << fileText(dir / "headless.err");
     std::string cut = fileText(dir / "cut.json");
@@ -713,9 +709,9 @@ TEST_F(ContinueWindowTest, AKilledWindowRunLeavesARecordingThatIsContinued) {
   game = -1;
   ASSERT_TRUE(fs::exists(lastRun()));
   // Headless, from the booklet question on: Nay, Continue!, the log question.
-  ASSERT_EQ(headless("key kp6 12\nkey kp5\nwait 20\nsettle\ndump\n",
-                     "--continue --dump-state " + (dir / "on.json").string()),
-            0)
+  ASSERT_EQ(
+      headless("key kp6 12\nkey kp5\nwait 20\nsettle\ndump\n", "--continue --dump-state " + (dir / "on.json").string()),
+      0)
       << fileText(dir / "headless.err");
   EXPECT_EQ(fileText(dir / "headless.err"), "");
   // The same answers from the start, headless, reach the same state.

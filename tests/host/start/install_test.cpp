@@ -13,9 +13,8 @@
 #include "tests/support/png_read.h"
 
 #include <png.h>
+#include "tests/support/paths.h"
 #include "tests/support/program_runner.h"
-#include "tests/support/paths.h"
-#include "tests/support/paths.h"
 
 namespace {
 
@@ -73,8 +72,8 @@ TEST(Install, PutsTheGameItsDataADesktopEntryAnIconAndTheBookletUnderAnyPrefix) 
   fs::path doc = prefix / "share/doc/kestrel";
   std::string booklet = fileText(doc / "booklet.html");
   for (const char* part : {"<!doctype html>", "<link rel=\"stylesheet\" href=\"booklet.css\">",
-                           "<h3 id=\"loading-a-gun-the-drill-step-by-step\">", "<table>", "<td><strong>Tobruk</strong></td>",
-                           "<a href=\"#at-sea-the-battle-screen\">"}) {
+                           "<h3 id=\"loading-a-gun-the-drill-step-by-step\">", "<table>",
+                           "<td><strong>Tobruk</strong></td>", "<a href=\"#at-sea-the-battle-screen\">"}) {
     EXPECT_NE(booklet.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(booklet.find("@BODY@"), std::string::npos);
@@ -124,9 +123,9 @@ TEST(Install, PutsAValidManualPageMetainfoDesktopEntryAndTheLicence) {
   EXPECT_NE(fileText(prefix / "share/doc/kestrel/LICENSE").find("MIT License"), std::string::npos);
   fs::path metainfo = prefix / "share/metainfo/org.kestrelgame.Kestrel.metainfo.xml";
   std::string meta = fileText(metainfo);
-  for (const char* part : {"<id>org.kestrelgame.Kestrel</id>", "<launchable type=\"desktop-id\">kestrel.desktop<",
-                           "<content_rating type=\"oars-1.1\">", "<release version=\"1.0\"",
-                           "/voyage-chart.png</image>"}) {
+  for (const char* part :
+       {"<id>org.kestrelgame.Kestrel</id>", "<launchable type=\"desktop-id\">kestrel.desktop<",
+        "<content_rating type=\"oars-1.1\">", "<release version=\"1.0\"", "/voyage-chart.png</image>"}) {
     EXPECT_NE(meta.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(meta.find('@'), std::string::npos);  // every placeholder filled in
@@ -149,11 +148,16 @@ TEST(Install, PutsAValidManualPageMetainfoDesktopEntryAndTheLicence) {
     EXPECT_NE(roff.find(part), std::string::npos) << part;
   }
   if (onPath("man")) {
-    EXPECT_EQ(std::system(("MANWIDTH=80 man -l " + quoted("share/man/man6/kestrel.6.gz") + " 2>&1 | grep -q 'sail, trade'").c_str()), 0);
+    EXPECT_EQ(
+        std::system(
+            ("MANWIDTH=80 man -l " + quoted("share/man/man6/kestrel.6.gz") + " 2>&1 | grep -q 'sail, trade'").c_str()),
+        0);
   }
   if (onPath("appstreamcli")) {
-    EXPECT_EQ(std::system(("appstreamcli validate --no-net " + programtest::shellQuoted(metainfo.string()) +
-                           " >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(std::system(
+                  ("appstreamcli validate --no-net " + programtest::shellQuoted(metainfo.string()) + " >/dev/null 2>&1")
+                      .c_str()),
+              0);
   }
   if (onPath("desktop-file-validate")) {
     std::string out = "desktop-file-validate " + quoted("share/applications/kestrel.desktop") + " 2>&1";
