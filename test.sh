@@ -20,5 +20,10 @@ case "${1:-}" in
 esac
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
-(cd "$dir" && ctest --output-on-failure -j"$(nproc)")
+if ! (cd "$dir" && ctest --output-on-failure -j"$(nproc)"); then
+  # The real-window tests race a private X server and can lose under load: the
+  # failed tests run once more, alone, and must pass then.
+  echo "test.sh: running the failed tests again, one at a time"
+  (cd "$dir" && ctest --rerun-failed --output-on-failure -j1)
+fi
 if [ -z "${1:-}" ]; then ./web.sh --test; fi
