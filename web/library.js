@@ -28,4 +28,8 @@ mergeInto(LibraryManager.library, {
   kestrel_web_pause: function (paused) {
     Module.kestrel.paused(paused !== 0);
   },
+  // Continuing the last voyage (continue.js).
+  kestrel_web_replay_ended: function () {
+    if (Module.kestrel.replayEnded) Module.kestrel.replayEnded();
+  },
 });

@@ -120,9 +120,13 @@ int startBackend(const StartOptions& options) {
   // replay: its front goes when the game goes live, the sound file's stays.
   if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   if (continuing) {
+#ifdef KESTREL_HAVE_WEB
+    // The page's player pressed a button and may look away: held where the run was left.
+    if (!options.headless) recording::whenReplayEnds(web::holdAtReplayEnd);
+#endif
     recording::startContinue(!options.headless, options.recordLastRun);
   } else {
-#ifdef KESTREL_HAVE_SDL
+#if defined(KESTREL_HAVE_SDL) || defined(KESTREL_HAVE_WEB)
     // So that a run ended by a closed window, a signal or a kill can go on.
     if (!options.headless && !playback && options.recordPath.empty() && options.recordLastRun &&
         !stateDirectory.empty()) {
@@ -201,6 +205,11 @@ std::string defaultDataDirectory() {
   return beside;
 }
 
-void addScriptCommand(const std::string& name, ScriptCommand handler) { headless::addScriptCommand(name, handler); }
+void addScriptCommand(const std::string& name, ScriptCommand handler) {
+  headless::addScriptCommand(name, handler);
+#ifdef KESTREL_HAVE_WEB
+  if (name == "dump") web::setStateDumpCommand(handler);
+#endif
+}
 
 }  // namespace platform

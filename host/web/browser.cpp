@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/speaker_render.h"
@@ -28,6 +29,7 @@ void kestrel_web_audio_push(const float* samples, int count);
 void kestrel_web_mouse_in_use(int inUse);
 void kestrel_web_file_written();
 void kestrel_web_pause(int paused);  // the page silences its sound meanwhile
+void kestrel_web_replay_ended();     // a continued run stands where it was left
 }
 
 namespace platform::web {
@@ -53,6 +55,7 @@ enum RecordKind : int32_t {
   stick = 5,        // connected | fire << 1, x and y in 1/32767
   away = 6,         // the page was hidden or the window left
   mousePlace = 7,   // x, y: the pixel of the picture touched or pointed at (direct pointer)
+  pageAsks = 8,     // what (1: a state dump): the page's own, never the game's
 };
 
 struct Video {
@@ -114,6 +117,12 @@ void renderAudio(uint64_t now) {
 
 void speakerEvent(const SpeakerEvent& event) { speakerRendererPush(audio.renderer, event); }
 
+// ---- What the page asks of the host (continue.js): read-only of the game.
+void (*stateDumpCommand)(const std::string&) = nullptr;
+void answerPage(int32_t what) {
+  if (what == 1 && stateDumpCommand) stateDumpCommand("");
+}
+
 void postMouseButton(bool down) {
   mouse.held = down;
   InputEvent event;
@@ -166,6 +175,7 @@ void takeRecord(const int32_t* r) {
       postInput(event);
       break;
     }
+    case pageAsks: answerPage(r[1]); break;
     default: break;
   }
 }
@@ -264,5 +274,12 @@ void keepFilesInPageStorage() {
   b.fileWritten = kestrel_web_file_written;
   setBackend(b);
 }
+
+void holdAtReplayEnd() {
+  kestrel_web_replay_ended();
+  playerAway();
+}
+
+void setStateDumpCommand(void (*dump)(const std::string& arguments)) { stateDumpCommand = dump; }
 
 }  // namespace platform::web
