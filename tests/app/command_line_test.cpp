@@ -143,3 +143,33 @@ TEST(CommandLine, AStateDumpOrASoundFileWithoutAScriptIsAWindowRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// No display at all, as in a bare terminal or a service: the game's own line is
+// all the player reads (no library's probing before it), and the start failed.
+TEST(CommandLine, WithoutADisplayTheGameSaysSoAloneAndEndsWithStatusOne) {
+  std::string home = std::filesystem::temp_directory_path() / ("kestrel_nodisplay_" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  const std::string expected =
+      "kestrel: no display found; start it from a desktop session, or run it without one with --headless (see "
+      "README)\n";
+  // Without XDG_RUNTIME_DIR too (nothing of Wayland can be reached), and with
+  // one that holds no Wayland socket.
+  for (const char* runtime : {"", "XDG_RUNTIME_DIR=/nonexistent"}) {
+    std::string prefix = "unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SDL_VIDEODRIVER XDG_RUNTIME_DIR; " +
+                         std::string(runtime) + " HOME=" + programtest::shellQuoted(home) +
+                         " XDG_CONFIG_HOME=" + programtest::shellQuoted(home + "/config") +
+                         " XDG_STATE_HOME=" + programtest::shellQuoted(home + "/state") +
+                         " XDG_DATA_HOME=" + programtest::shellQuoted(home + "/data");
+    programtest::ProgramRun run = programtest::runKestrel("", prefix, 20);
+    EXPECT_TRUE(run.exited) << runtime;
+    EXPECT_EQ(run.status, 1) << runtime;
+    EXPECT_EQ(run.errors, expected) << runtime;
+  }
+  // Nothing is kept of a run that never began.
+  EXPECT_FALSE(std::filesystem::exists(home + "/state/kestrel/last.kestrec"));
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
