@@ -48,14 +48,15 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
        {"--help",          "--version",         "--fullscreen",     "--window",         "--scale N",
         "--no-sound",      "--volume 0-100",    "--data DIR",       "--headless",       "--script FILE",
         "--wav FILE",      "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
-        "--playback FILE", "--no-settings",     "--continue",       "--no-record-last", "--no-pause-on-focus-loss"}) {
+        "--playback FILE", "--no-settings",     "--continue",       "--no-record-last", "--no-pause-on-focus-loss",
+        "--device DEVICE"}) {
     size_t at = o.out.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << option;
     // Its line says what it does.
     size_t end = o.out.find('\n', at);
     EXPECT_GT(end - at, std::string(option).size() + 8) << option;
   }
-  EXPECT_EQ(lineCount(o.out), 21u);  // the heading and one line an option
+  EXPECT_EQ(lineCount(o.out), 22u);  // the heading and one line an option
 }
 
 TEST(CommandLine, VersionNamesTheGameItsCopyrightAndItsLicence) {
@@ -104,6 +105,9 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongInOneLineThenTheUsage) {
       {"--data ''", "kestrel: bad value for --data: '' (expected a directory)"},
       {"--headless=yes", "kestrel: --headless takes no value"},
       {"--headless --wav", "kestrel: --wav needs a value (FILE)"},
+      {"--device pen", "kestrel: bad value for --device: 'pen' (expected keyboard, joystick or mouse)"},
+      {"--device=Mouse", "kestrel: bad value for --device: 'Mouse' (expected keyboard, joystick or mouse)"},
+      {"--device", "kestrel: --device needs a value (DEVICE)"},
   };
   for (const Case& c : cases) {
     Output o = runWithStreams(c.arguments);
