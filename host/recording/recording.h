@@ -74,8 +74,8 @@ bool startRecording(const std::string& path);
 // every kCheckpointSeconds of real time and at the end, so a killed game loses
 // at most that much; a file made by a checkpoint has no end record. A pause
 // (help, the player away) checkpoints too: the game stands still there, and a
-// run closed meanwhile loses nothing. False after
-// one line when the directory cannot be used (the game then plays unrecorded).
+// run closed meanwhile loses nothing. False after one line when the directory
+// cannot be used (the game then plays unrecorded).
 constexpr int kCheckpointSeconds = 2;
 constexpr int kKeptRuns = 4;
 std::string lastRunPath(const std::string& directory, int back = 0);

@@ -133,7 +133,7 @@ int startBackend(const StartOptions& options) {
     recording::startContinue(!options.headless, options.recordLastRun);
   } else {
 #if defined(KESTREL_HAVE_SDL) || defined(KESTREL_HAVE_WEB)
-    // So that a run ended by a closed window, a signal or a kill can go on.
+    // So that a run ended by a closed window or page, a signal or a kill can go on.
     if (!options.headless && !playback && options.recordPath.empty() && options.recordLastRun &&
         !stateDirectory.empty()) {
       recording::startLastRunRecording(stateDirectory);
