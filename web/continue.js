@@ -89,6 +89,9 @@
   let copiedNode = null;
   let ownStored = false;
   let abandoned = false;
+  // A page loaded and left without a key pressed holds no voyage: it does not
+  // push the last one out of the storage, nor off the button.
+  let played = false;
   function readGameFile(path) {
     const FS = Module.FS;
     // The game's files have the permissions of its umask, none here.
@@ -96,7 +99,7 @@
     return FS.readFile(path);
   }
   function keepRun(ended = false) {
-    if (!db || !ownKey || abandoned) return Promise.resolve();
+    if (!db || !ownKey || abandoned || !played) return Promise.resolve();
     let node;
     try {
       node = Module.FS.lookupPath(lastRunFile).node;
@@ -139,8 +142,8 @@
   let startedAt = 0;
   const continueButton = addButton('continue', 'Continue last voyage', () => {
     if (!offered) return;
-    // A voyage of this page played for a while is left only when the player says so.
-    if (performance.now() - startedAt > 30000 && !confirm('Leave this voyage and continue the last one?')) return;
+    // A voyage begun on this page is left only when the player says so.
+    if (played && !confirm('Leave this voyage and continue the last one?')) return;
     abandoned = true;
     if (ownStored) inStore('runs', 'readwrite', (runs) => runs.delete(ownKey)).catch(() => {});
     const next = new URLSearchParams(location.search);
@@ -169,6 +172,7 @@
       FS.writeFile(lastRunFile, run.bytes);
       placedNode = FS.lookupPath(lastRunFile).node;
       continuing = run.key;
+      played = true;
       page.continued = 'replaying';
       Module.arguments.push('--continue');
       showNote('Replaying the last voyage\u2026');
@@ -265,9 +269,16 @@
 
   // The page's own records for the game's pump, after the player's.
   const asks = [];
+  let sticks = 0;
   const takeInput = kestrel.takeInput;
   kestrel.takeInput = (records, maxRecords) => {
     const n = takeInput(records, maxRecords);
+    for (let i = 0; i < n && !played; i++) {
+      // Keys, the mouse, a touch, or the stick moved (its first state is the pad found).
+      const kind = records[i * 4];
+      if (kind === 5) played = sticks++ > 0;
+      else played = kind === 1 || kind === 2 || kind === 3 || kind === 7;
+    }
     let taken = 0;
     while (n + taken < maxRecords && asks.length) records.set(asks.shift(), (n + taken++) * 4);
     return n + taken;

@@ -794,8 +794,12 @@ test('a voyage reloaded in the middle of a passage is continued from exactly whe
     const left = await page.evaluate(() => window.kestrelPage.requestDump());
     assert.ok(left.day > 0 || left.clockTicks > 0, 'a voyage under way');
     const shownBefore = await canvasPixels(page);
-    await page.reload();
-    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    // Loaded twice: a page left without a key pressed keeps the voyage the last run.
+    for (let load = 0; load < 2; load++) {
+      await page.reload();
+      await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+      await page.waitForTimeout(1200);
+    }
     const button = page.getByRole('button', { name: 'Continue last voyage' });
     assert.ok(await button.isVisible(), 'the button is shown for a run left unfinished');
     await Promise.all([page.waitForNavigation(), button.click()]);
