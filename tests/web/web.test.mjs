@@ -768,14 +768,14 @@ const openRuns = () => new Promise((resolve, reject) => {
   request.onerror = () => reject(request.error);
   request.onsuccess = () => resolve(request.result);
 });
-const keptRuns = (page) => page.evaluate(`(${openRuns})()`).then(() => page.evaluate(() => new Promise((resolve, reject) => {
+const keptRuns = (page, withBytes = false) => page.evaluate(`(${openRuns})()`).then(() => page.evaluate((withBytes) => new Promise((resolve, reject) => {
   const request = indexedDB.open('kestrel-voyages', 1);
   request.onerror = () => reject(request.error);
   request.onsuccess = () => {
     const got = request.result.transaction('runs').objectStore('runs').getAll();
-    got.onsuccess = () => resolve(got.result.map((run) => ({ key: run.key, size: run.bytes.length, ended: run.ended })));
+    got.onsuccess = () => resolve(got.result.map((run) => ({ key: run.key, size: run.bytes.length, ended: run.ended, bytes: withBytes ? [...run.bytes] : null })));
   };
-})));
+}), withBytes));
 
 test('a voyage reloaded in the middle of a passage is continued from exactly where it stood, and plays on', async () => {
   const native = playNative(toThePassage.join('\n') + '\n' + onToPort.join('\n') + '\nscreenshot port.png\ndump\n');
@@ -815,16 +815,31 @@ test('a voyage reloaded in the middle of a passage is continued from exactly whe
     await page.waitForFunction(() => !window.kestrelPage.paused);
     await playLines(page, onToPort, native);
     await untilScreen(page, native.screens.port, 'the port after the continued passage');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.waitForFunction(() => window.kestrelPage.paused);
+    await page.evaluate(() => window.kestrelPage.keepRun());
     const ashore = await page.evaluate(() => window.kestrelPage.requestDump());
     const expected = JSON.parse(native.dump);
     const atEnd = Array.isArray(expected) ? expected[expected.length - 1] : expected;
     for (const field of ['day', 'port', 'destination', 'men', 'gold']) assert.equal(ashore[field], atEnd[field], field);
-    // The continued run is kept as one run again, beside the one it continued.
-    await page.evaluate(() => window.kestrelPage.keepRun());
-    const runs = await keptRuns(page);
+    // The continued run is kept as one run again, beside the one it continued,
+    // and the native game continues it to the same state.
+    const runs = (await keptRuns(page, true)).sort((a, b) => b.key - a.key);
     assert.ok(runs.length >= 2, 'the continued run and the run it went on from');
-    const newest = runs.sort((a, b) => b.key - a.key)[0];
-    assert.ok(newest.size > runs[1].size, 'the newest run holds the old input and the new');
+    assert.ok(runs[0].size > runs[1].size, 'the newest run holds the old input and the new');
+    const state = mkdtempSync(join(tmpdir(), 'kestrel-state-'));
+    try {
+      mkdirSync(join(state, 'kestrel'));
+      writeFileSync(join(state, 'kestrel', 'last.kestrec'), Buffer.from(runs[0].bytes));
+      writeFileSync(join(state, 'dump.txt'), 'dump\n');
+      const natively = spawnSync(nativeGame, ['--data', dirname(nativePak), '--headless', '--continue', '--no-record-last',
+        '--script', join(state, 'dump.txt'), '--dump-state', join(state, 'dump.json')],
+      { encoding: 'utf8', timeout: 120000, env: { ...process.env, XDG_STATE_HOME: state } });
+      assert.equal(natively.status, 0, natively.stderr);
+      assert.deepEqual(JSON.parse(readFileSync(join(state, 'dump.json'), 'utf8'))[0], ashore, 'the page\'s run continued natively');
+    } finally {
+      rmSync(state, { recursive: true, force: true });
+    }
     assert.deepEqual(page.errors, []);
   } finally {
     await context.close();
