@@ -271,6 +271,8 @@ void keepFilesInPageStorage() {
   Backend b = backend();
   b.fileWritten = kestrel_web_file_written;
   setBackend(b);
+  // A script played in the page is told to its screen reader regions too.
+  setNarrationSink(narrateToPage);
 }
 
 }  // namespace platform::web

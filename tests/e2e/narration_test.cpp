@@ -14,6 +14,8 @@ struct Voyage {
   std::vector<std::string> heard;  // lines the narration must hold
 };
 
+void PrintTo(const Voyage& voyage, std::ostream* out) { *out << voyage.script; }
+
 class NarrationVoyageTest : public VoyageRunTest, public ::testing::WithParamInterface<Voyage> {};
 
 std::vector<std::string> linesOf(const std::string& text) {
