@@ -112,8 +112,9 @@ TEST_F(NarrationTest, EveryDialogsMessageAndButtonsAreInWhatIsTold) {
 TEST_F(NarrationTest, TheButtonUnderTheArrowIsToldAsTheArrowComesOntoIt) {
   useDevice(&pointer.useKeypad);
   // From "Aye" (14-23) over the gap to "Nay" (36-45) and back onto "Aye".
-  feed("wait 3\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nwait 3\n"
-       "key kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nwait 3\nkey kp5\n");
+  feed(
+      "wait 3\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nkey kp6\nwait 3\n"
+      "key kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nkey kp4\nwait 3\nkey kp5\n");
   EXPECT_EQ(showDialog<Dialog::sailingTime>(5), 0);
   std::vector<std::string> names = toldOf(platform::NarrationKind::pointedAt);
   EXPECT_EQ(names, (std::vector<std::string>{"Aye", "Nay", "Aye"}));
@@ -213,9 +214,9 @@ TEST_F(NarrationTest, TheGamesOwnWordsNameThePlacesAndTheGoods) {
 TEST_F(NarrationTest, EveryControlOfTheBattleHasANameInEveryStep) {
   using namespace battleRegions;
   std::vector<std::pair<Region, std::string>> panel = {
-      {loadButton, "load"},     {elevationUp, "elevation up"}, {elevationDown, "elevation down"},
-      {fireButton, "fire"},     {moveLeftA, "walk left"},      {moveLeftB, "walk left"},
-      {moveRightA, "walk right"}, {moveRightB, "walk right"},  {cancelButton, "stop"},
+      {loadButton, "load"},       {elevationUp, "elevation up"}, {elevationDown, "elevation down"},
+      {fireButton, "fire"},       {moveLeftA, "walk left"},      {moveLeftB, "walk left"},
+      {moveRightA, "walk right"}, {moveRightB, "walk right"},    {cancelButton, "stop"},
   };
   for (int16_t gun = 1; gun <= 15; ++gun) panel.push_back({gunRegion(gun), "gun " + std::to_string(gun) + ", empty"});
   battle.battleKind = 57;
@@ -236,10 +237,10 @@ TEST_F(NarrationTest, EveryControlOfTheBattleHasANameInEveryStep) {
     Region region;
     const char* name;
   };
-  for (const Case& c : {Case{2, drillStart, "sponge bucket"}, Case{4, cannonRegion, "cannon"},
-                        Case{5, stationA, "powder keg"}, Case{7, stationB, "pile of shot"},
-                        Case{9, stationC, "rammer"}, Case{2, stationA, "powder keg"},
-                        Case{4, stationC, "rammer"}, Case{10, drillStart, "sponge bucket"}}) {
+  for (const Case& c :
+       {Case{2, drillStart, "sponge bucket"}, Case{4, cannonRegion, "cannon"}, Case{5, stationA, "powder keg"},
+        Case{7, stationB, "pile of shot"}, Case{9, stationC, "rammer"}, Case{2, stationA, "powder keg"},
+        Case{4, stationC, "rammer"}, Case{10, drillStart, "sponge bucket"}}) {
     battle.loadMode = c.step;
     pointAt(c.region.right, c.region.bottom);
     EXPECT_STREQ(battleArrowName(), c.name) << "step " << c.step;

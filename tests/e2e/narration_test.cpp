@@ -42,7 +42,8 @@ TEST_P(NarrationVoyageTest, TheNarrationTellsEveryScreenAndChangesNothing) {
 
   std::vector<std::string> lines = linesOf(readFile(dir / "narration.txt"));
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "dialog: Captain, Well have ye taken the time to read the instruction booklet yet? Buttons: Aye, Nay.");
+  EXPECT_EQ(lines[0],
+            "dialog: Captain, Well have ye taken the time to read the instruction booklet yet? Buttons: Aye, Nay.");
   for (const std::string& line : lines) {
     EXPECT_TRUE(line.rfind("dialog: ", 0) == 0 || line.rfind("arrow: ", 0) == 0) << line;
   }
@@ -61,9 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "arrow: shopkeeper (news)", "arrow: the X by the palm trees", "arrow: CLOSE"}},
         // The battle's panel and the loading drill on the deck.
         Voyage{"finalbattle.txt",
-               {"arrow: load", "arrow: gun 1, empty", "arrow: gun 1, marked", "arrow: sponge bucket",
-                "arrow: cannon", "arrow: powder keg", "arrow: pile of shot", "arrow: rammer", "arrow: volley",
-                "arrow: elevation down"}},
+               {"arrow: load", "arrow: gun 1, empty", "arrow: gun 1, marked", "arrow: sponge bucket", "arrow: cannon",
+                "arrow: powder keg", "arrow: pile of shot", "arrow: rammer", "arrow: volley", "arrow: elevation down"}},
         Voyage{"voyage.txt", {"arrow: escape", "arrow: cannonball and powder", "arrow: window", "arrow: Tobruk"}}),
     [](const ::testing::TestParamInfo<Voyage>& info) {
       std::string name = info.param.script;
