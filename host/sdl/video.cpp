@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
-constexpr uint64_t kFrameClocks = kPitHz / 60;
+constexpr int kMaxFramesPerSecond = 60;
 constexpr int kMaxPrescale = 16;
 
 struct Video {
@@ -37,8 +37,11 @@ struct Video {
   bool screenDirty = true;
   uint64_t lastLook = 0;  // the last time a frame could have been shown
   bool lookedOnce = false;
-  int windowedWidth = 0, windowedHeight = 0;  // the size to come back to from fullscreen
+  int windowedWidth = 0, windowedHeight = 0;            // the size to come back to from fullscreen
+  uint64_t frameClocks = kPitHz / kMaxFramesPerSecond;  // at most one look a frame of the display
   uint32_t pixels[kWidth * kHeight];
+  uint32_t uploaded[kWidth * kHeight];  // the screen texture's pixels
+  bool uploadedWhole = false;
 };
 
 Video video;
@@ -56,6 +59,7 @@ void destroyTextures() {
   if (video.prescaled) SDL_DestroyTexture(video.prescaled);
   if (video.screen) SDL_DestroyTexture(video.screen);
   video.prescaled = video.screen = nullptr;
+  video.uploadedWhole = false;
   video.prescaleX = video.prescaleY = 0;
 }
 
@@ -148,6 +152,35 @@ void presentInSoftware(bool all) {
   }
 }
 
+// Only the rows from the first changed to the last go to the texture.
+void uploadChangedRows() {
+  constexpr size_t kRow = kWidth * sizeof(uint32_t);
+  int first = 0, last = kHeight - 1;
+  if (video.uploadedWhole) {
+    while (first < kHeight && std::memcmp(video.pixels + first * kWidth, video.uploaded + first * kWidth, kRow) == 0) {
+      ++first;
+    }
+    if (first == kHeight) return;
+    while (std::memcmp(video.pixels + last * kWidth, video.uploaded + last * kWidth, kRow) == 0) --last;
+  }
+  SDL_Rect rows{0, first, kWidth, last - first + 1};
+  if (SDL_UpdateTexture(video.screen, &rows, video.pixels + first * kWidth, int(kRow)) != 0) return;
+  std::memcpy(video.uploaded + first * kWidth, video.pixels + first * kWidth, kRow * size_t(rows.h));
+  video.uploadedWhole = true;
+}
+
+// The display's refresh rate, where it tells one, bounds the looks: a frame
+// it cannot show is not drawn.
+void takeDisplayRate() {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(video.window);
+  int rate = kMaxFramesPerSecond;
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    rate = std::min(rate, mode.refresh_rate);
+  }
+  video.frameClocks = kPitHz / uint64_t(rate);
+}
+
 void present() {
   if (video.inSoftware) {
     presentInSoftware(video.needPresent);
@@ -155,7 +188,7 @@ void present() {
   }
   if (!video.screen && !createScreenTexture()) return;
   renderRgb(video.pixels);
-  SDL_UpdateTexture(video.screen, nullptr, video.pixels, kWidth * int(sizeof(uint32_t)));
+  uploadChangedRows();
   SDL_Rect target = pictureRect();
   bool exact = target.w % kWidth == 0 && target.h % kHeight == 0;
   SDL_Texture* prescaled = exact ? nullptr : prescaledFor(target);
@@ -232,6 +265,7 @@ bool videoOpen(const DesktopOptions& options) {
   if (!video.renderer && !video.inSoftware) {
     video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
   }
+  takeDisplayRate();
   if (video.inSoftware) {
     keepFullscreenWhole(video.window);
     video.needPresent = true;
@@ -276,6 +310,7 @@ void videoHandleEvent(const SDL_Event& event) {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED: video.needPresent = true; break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED: takeDisplayRate(); break;
       default: break;
     }
   }
@@ -310,7 +345,7 @@ void videoChangeScale(int step) {
 
 void videoPresentIfDue(uint64_t now) {
   if (!videoShows()) return;
-  if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;
+  if (video.lookedOnce && now - video.lastLook < video.frameClocks) return;
   // Looked at only once a frame: the comparison of the screen is not free.
   video.lastLook = now;
   video.lookedOnce = true;
@@ -323,7 +358,7 @@ void videoPresentIfDue(uint64_t now) {
 
 uint64_t videoShowBy(uint64_t before) {
   if (!videoShows()) return UINT64_MAX;
-  uint64_t nextLook = video.lastLook + kFrameClocks;
+  uint64_t nextLook = video.lastLook + video.frameClocks;
   if (before <= nextLook) return UINT64_MAX;
   if (takeScreenChanged()) video.screenDirty = true;
   return video.screenDirty || video.needPresent ? nextLook : UINT64_MAX;
