@@ -4,17 +4,21 @@
 # question, and again up to an encounter battle, and goes on live there; the
 # game process's processor share (utime + stime of /proc/PID/stat over wall
 # time) is printed for three spans of ten seconds waiting at the dialog and
-# three in the battle, with the X server's share beside it. The window has the size the game picks itself on a 1920 x 1080
-# screen (1280 x 960), and others given with --size.
+# three in the battle, with the X server's share beside it. The window has the
+# size the game picks itself on a 1920 x 1080 screen (1280 x 960), and others
+# given with --size. SDL_RENDER_DRIVER=opengl in the environment measures the
+# renderer's way of drawing instead of the software one.
 #
 # With --anchor the same is done for DOSBox in the same X server, as a measuring
 # stick: two programs of our own (tools/anchor/*.asm, assembled with nasm) run
 # in it, one spinning on the BIOS tick (waiting) and one rewriting the whole CGA
-# screen every frame (busy), in a window of the game's size; then the ratios
-# game / DOSBox are printed against the goals (battle <= 0.25, waiting <= 0.10).
-# dosbox and nasm come from Debian and are installed here when missing; they
-# are for this benchmark only. Both run without sound (the game --no-sound,
-# DOSBox with its mixer and speaker off).
+# screen every frame (busy), each with two of its outputs: opengl, scaled to the
+# game's 1280 x 960, and surface, its default, in a window of 640 x 480 and the
+# cheaper; the ratios game / DOSBox are printed against both, the goals
+# (battle <= 0.25, waiting <= 0.10) held against surface. dosbox and nasm come
+# from Debian and are installed here when missing; they are for this benchmark
+# only. Both run without sound (the game --no-sound, DOSBox with its mixer and
+# speaker off).
 #
 # Not a test: it prints figures. The machine's other load moves the wall time
 # little, so the shares hold; the spread of the three spans is printed.
@@ -27,7 +31,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --anchor) anchor=yes ;;
     --size) sizes+=("$2"); shift ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) build=$1 ;;
   esac
   shift
@@ -38,6 +42,17 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in Xvfb xdotool bc; do
   command -v "$tool" >/dev/null || { echo "bench_window: $tool is not installed" >&2; exit 2; }
 done
+
+if [ "$anchor" = yes ]; then
+  for tool in dosbox nasm; do
+    command -v "$tool" >/dev/null && continue
+    sudo=
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get install -y "$tool" >/dev/null 2>&1 ||
+      { $sudo apt-get update >/dev/null && $sudo apt-get install -y "$tool" >/dev/null; }
+  done
+fi
 
 work=$(mktemp -d)
 server=
@@ -210,12 +225,6 @@ run_game default
 for size in "${sizes[@]}"; do run_game "$size"; done
 
 if [ "$anchor" = yes ]; then
-  for tool in dosbox nasm; do
-    if ! command -v "$tool" >/dev/null; then
-      sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
-      $sudo apt-get install -y "$tool" >/dev/null
-    fi
-  done
   # Two outputs: opengl, scaled to the game's window size (through the same
   # software OpenGL), and surface, DOSBox's own default, which cannot scale
   # (its window is 640 x 480) and is the cheaper of the two: the goals are
