@@ -28,6 +28,7 @@ struct Video {
   SDL_Renderer* renderer = nullptr;
   bool inSoftware = false;
   SDL_Surface* surface = nullptr;  // the window's pixels as last drawn into
+  SDL_Rect drawnTarget{};          // and where the picture is in them
   Scaler scaler;
   SDL_Texture* screen = nullptr;     // 320 x 200, as the machine presents it
   SDL_Texture* prescaled = nullptr;  // a whole multiple of it
@@ -123,8 +124,9 @@ void presentInSoftware(bool all) {
   SDL_Surface* surface = SDL_GetWindowSurface(video.window);
   if (!surface || surface->format->BytesPerPixel != 4) return;
   SDL_Rect target = pictureRect();
-  if (surface != video.surface || target.w != video.scaler.width() || target.h != video.scaler.height()) {
+  if (surface != video.surface || !SDL_RectEquals(&target, &video.drawnTarget)) {
     video.surface = surface;
+    video.drawnTarget = target;
     video.scaler.resize(target.w, target.h);
     all = true;
   }
@@ -293,6 +295,7 @@ void videoClose() {
   video.renderer = nullptr;
   video.inSoftware = false;
   video.surface = nullptr;
+  video.drawnTarget = SDL_Rect{};
   video.window = nullptr;
 }
 
