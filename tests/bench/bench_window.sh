@@ -101,7 +101,7 @@ export DISPLAY=":$number"
 
 cpu_ticks() { # utime + stime of a live process, in clock ticks
   local fields
-  read -r -a fields <"/proc/$1/stat" 2>/dev/null || { echo -1; return; }
+  read -r -a fields 2>/dev/null <"/proc/$1/stat" || { echo -1; return; }
   # Field 2 (the name) has no spaces here: utime and stime are fields 14, 15.
   echo $((fields[13] + fields[14]))
 }
@@ -123,10 +123,15 @@ measure_from() {
 # Prints the spans' figures and their range; leaves the mean in $mean.
 summarise() {
   local label=$1 shares=$2 xshares=$3
-  read -r min max mean <<<"$(tr ' ' '\n' <<<"$shares" | grep . |
+  # A program that ended before its spans has no figures ("gone").
+  read -r min max mean <<<"$(tr ' ' '\n' <<<"$shares" | grep '^[0-9.]' |
     awk 'NR == 1 { lo = hi = $1 } { s += $1; if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 }
-         END { printf "%.3f %.3f %.3f", lo, hi, s / NR }')"
+         END { if (NR) printf "%.3f %.3f %.3f", lo, hi, s / NR; else print "- - 0" }')"
   printf '  %-34s %s  (%s-%s %%, mean %s %%; X server %s)\n' "$label" "$shares" "$min" "$max" "$mean" "$xshares"
+}
+
+ratio() { # game share, anchor share
+  if [ "$(echo "$2 > 0" | bc)" = 1 ]; then echo "scale=3; $1 / $2" | bc; else echo "- (DOSBox ended early)"; fi
 }
 
 declare -A result
@@ -246,8 +251,8 @@ if [ "$anchor" = yes ]; then
   for size in default "${sizes[@]}"; do
     for output in surface opengl; do
       printf '  %-10s against output=%-8s waiting %s   battle %s\n' "$size" "$output" \
-        "$(echo "scale=3; ${result[$size,waiting]} / ${anchor_of[$output,waiting]}" | bc)" \
-        "$(echo "scale=3; ${result[$size,battle]} / ${anchor_of[$output,battle]}" | bc)"
+        "$(ratio "${result[$size,waiting]}" "${anchor_of[$output,waiting]}")" \
+        "$(ratio "${result[$size,battle]}" "${anchor_of[$output,battle]}")"
     done
   done
 fi
