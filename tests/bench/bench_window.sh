@@ -211,10 +211,17 @@ c:
 ${program^^}.COM
 exit
 EOF
-  env HOME="$work/home" dosbox -conf "$work/dosbox.conf" -noconsole >/dev/null 2>&1 &
-  child=$!
+  # Now and then it cannot open the display at its start: started again.
+  for _ in 1 2 3; do
+    env HOME="$work/home" dosbox -conf "$work/dosbox.conf" -noconsole >"$work/dosbox.out" 2>&1 &
+    child=$!
+    start=$(now)
+    sleep 1
+    kill -0 "$child" 2>/dev/null && break
+    wait "$child" 2>/dev/null || true
+    grep -h "Exit to error" "$work/dosbox.out" >&2 || true
+  done
   pid=$child
-  start=$(now)
   shares= xshares=
   for i in $(seq 0 $((spans - 1))); do
     read -r g x <<<"$(measure_from "$pid" "$start" $((5 + i * span)))"
