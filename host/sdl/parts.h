@@ -19,7 +19,8 @@ void videoToggleFullscreen();
 // remembered in the settings file.
 void videoChangeScale(int step);
 // Presents the screen when it changed (or the window needs it), at most about 60
-// times a second; never waits for the display.
+// times a second and no oftener than the display refreshes; never waits for the
+// display.
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
 SDL_Window* videoWindow();

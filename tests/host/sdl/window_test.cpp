@@ -150,6 +150,7 @@ class RealWindowTest : public ::testing::Test {
     // drivers) leave allocations behind at exit; the headless tests check ours.
     environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string(),
                    "XDG_STATE_HOME=" + (dir / "state").string(), "LSAN_OPTIONS=detect_leaks=0"};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     game = spawn(argv, environment, (dir / "errors").string());
     // The first window found may be one the back end drops again: looked for
     // until one is shown.
@@ -264,6 +265,7 @@ class RealWindowTest : public ::testing::Test {
   fs::path dir;
   std::string display;
   std::vector<std::string> environment;
+  std::vector<std::string> extraEnvironment;  // for the game, besides its own
   pid_t server = -1, game = -1;
   Display* x = nullptr;
   Window window = 0;
@@ -483,6 +485,49 @@ TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWe
   // Nothing on the terminal but, without a sound card, the one line that says so.
   std::string errors = fileText(dir / "errors");
   EXPECT_TRUE(errors.empty() || errors == "kestrel: no sound card found; playing on without sound\n") << errors;
+}
+
+// Where OpenGL is software (as under Xvfb), the window's own pixels are drawn
+// instead: the booklet question looks the same as through OpenGL, exactly at
+// a whole multiple (5 x 6 a pixel), within the smooth step's rounding at 4 x 4.8.
+TEST_F(RealWindowTest, TheSoftwarePictureIsTheOpenGlPicture) {
+  std::string data = fs::read_symlink("/proc/self/exe").parent_path().string();
+  auto booklet = [&](int scale, const std::string& driver) {
+    extraEnvironment =
+        driver.empty() ? std::vector<std::string>{} : std::vector<std::string>{"SDL_RENDER_DRIVER=" + driver};
+    startGame({"--no-sound", "--no-settings", "--scale", std::to_string(scale), "--data", data});
+    focus();
+    xdotool("type --delay 30 1");
+    xdotool("key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("key space");
+    // The dialog's cyan frame across the middle, and the picture still.
+    Picture p, before;
+    bool shown = waitUntil(10, [&] {
+      before = p;
+      p = grab();
+      int cyan = int(std::count(p.pixels.begin(), p.pixels.end(), 0x55FFFFu));
+      return p.width == 320 * scale && cyan > 2000 * scale * scale && p.pixels == before.pixels;
+    });
+    EXPECT_TRUE(shown) << driver << " at scale " << scale;
+    closeWindow();
+    EXPECT_EQ(waitFor(game, 10), 0);
+    game = -1;
+    return p;
+  };
+  for (int scale : {5, 4}) {
+    Picture gl = booklet(scale, "opengl"), software = booklet(scale, "");
+    ASSERT_EQ(gl.width, software.width);
+    ASSERT_EQ(gl.height, software.height);
+    int worst = 0;
+    for (size_t i = 0; i < gl.pixels.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        worst =
+            std::max(worst, std::abs(int((gl.pixels[i] >> shift) & 0xFF) - int((software.pixels[i] >> shift) & 0xFF)));
+      }
+    }
+    EXPECT_LE(worst, scale == 5 ? 0 : 3) << "scale " << scale;
+  }
 }
 
 // ---------------------------------------------------------------------------
