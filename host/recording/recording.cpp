@@ -22,6 +22,7 @@
 
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "host/recording/playback_pace.h"
 #include "host/recording/recording_format.h"
 #include "machine/data_overlay.h"
 #include "machine/host.h"
@@ -67,6 +68,11 @@ struct Session {
   uint64_t leftInRun = 0;  // clock values of the current run not yet used
   bool paced = false;
   bool quitPlayed = false;
+  // Watched in the window: the watcher's pace, and whether the sound plays.
+  PlaybackPace pace;
+  bool soundOn = true;
+  void (*showTitle)(const char* title) = nullptr;
+  WatchTime watchTime{realtimeNow, nullptr};
   // Continuing the last run: replayed, then live.
   bool continuing = false;
   bool live = false;
@@ -225,6 +231,31 @@ void replayHeldSpeaker(uint64_t at) {
   }
 }
 
+// Watched: the speaker's state is always kept, and its writes are played at
+// the real time the pace gives them, only at the recorded pace.
+void watchedSpeaker(const SpeakerEvent& event) {
+  holdSpeaker(event);
+  if (!session.soundOn) return;
+  SpeakerEvent paced = event;
+  paced.time = session.pace.realFor(event.time);
+  session.inner.speaker(paced);
+}
+
+// Sped up or held, the speaker falls silent; back at the recorded pace it
+// takes up what the game left it doing.
+void followAudibility(uint64_t real) {
+  if (session.pace.audible() == session.soundOn) return;
+  session.soundOn = session.pace.audible();
+  if (session.soundOn) {
+    replayHeldSpeaker(real);
+    return;
+  }
+  SpeakerEvent quiet{real, SpeakerEvent::port61, uint16_t(session.heldPort61.a & ~3u), 0};
+  session.inner.speaker(quiet);
+  SpeakerEvent noNoise{real, SpeakerEvent::noiseStop, 0, 0};
+  session.inner.speaker(noNoise);
+}
+
 void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
   // Continued, the back end's clock runs behind the machine's by the replay.
   session.inner.pumpEvents(nextDue - std::min(nextDue, session.liveOffset), waiting, mayWait);
@@ -324,15 +355,25 @@ void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
       if (dropPostedInput(true)) session.playerQuit = true;
     }
   } else if (session.paced) {
-    // The window shows the screens and takes a quit; the rest of its input is
-    // not part of this game.
+    // The window shows the screens and takes a quit and the watcher's keys;
+    // the rest of its input is not part of this game.
     for (;;) {
       session.inner.pumpEvents(nextDue, false, false);
-      bool quitWaits = dropPostedInput(true);
-      uint64_t real = realtimeNow();
-      if (real >= session.clock || quitWaits) break;
-      uint64_t clocks = std::min<uint64_t>(session.clock - real, kPitHz / 200);
-      std::this_thread::sleep_for(std::chrono::nanoseconds(clocks * 1000000000u / kPitHz + 1));
+      if (dropPostedInput(true) || terminatingSignalWaiting()) {
+        session.pace.key(PlaybackPace::Key::end, session.clock, session.watchTime.now());
+      }
+      uint64_t real = session.watchTime.now();
+      followAudibility(real);
+      PlaybackPace::Decision decision = session.pace.at(session.clock, nextDue, real);
+      if (decision.kind == PlaybackPace::Decision::go) break;
+      // Held, the window still answers its keys within a few milliseconds.
+      uint64_t until = decision.kind == PlaybackPace::Decision::hold ? real + kPitHz / 100 : decision.until;
+      until = std::min(until, real + kPitHz / 200);
+      if (session.watchTime.sleepUntil) {
+        session.watchTime.sleepUntil(until);
+      } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds((until - real) * 1000000000u / kPitHz + 1));
+      }
     }
   }
   postRecordedEvents();
@@ -597,8 +638,31 @@ void startContinue(bool window, bool record) {
   setBackend(front);
 }
 
+void watchKey(char name) {
+  PlaybackPace::Key key;
+  if (!session.paced || !PlaybackPace::keyFor(name, &key)) return;
+  // Escape ends the playback as a closed window does.
+  if (key == PlaybackPace::Key::end) requestQuit();
+  session.pace.key(key, session.clock, session.watchTime.now());
+  if (session.showTitle) session.showTitle(session.pace.title().c_str());
+}
+
+void showWatchState(void (*showTitle)(const char* title)) {
+  session.showTitle = showTitle;
+  if (showTitle && session.paced) showTitle(session.pace.title().c_str());
+}
+
+void setWatchTimeForTests(WatchTime time) { session.watchTime = time; }
+
 void startPlayback(bool paced) {
   session.paced = paced;
+  session.pace = PlaybackPace{};
+  session.soundOn = true;
+  session.heldMode.clear();
+  session.heldChannel2.clear();
+  session.heldNoise.clear();
+  session.heldPort61 = SpeakerEvent{};
+  session.anyPort61 = false;
   const format::Header& header = session.header;
   session.mousePresent = header.mousePresent;
   setDirectMouse(header.directPointer);
@@ -623,6 +687,11 @@ void startPlayback(bool paced) {
   front.pumpEvents = playbackPump;
   front.shutdown = playbackShutdown;
   install(front);
+  if (paced) {
+    Backend watched = backend();
+    watched.speaker = watchedSpeaker;
+    setBackend(watched);
+  }
   dropPostedInput(false);
   postRecordedEvents();
 }

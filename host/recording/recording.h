@@ -94,5 +94,20 @@ void startContinue(bool window, bool record);
 // or as fast as the machine runs (headless). From here on the game reads the
 // recorded score table and writes none of the player's files.
 void startPlayback(bool paced);
+// Watched in the window (a paced playback): the watcher's keys, each named by
+// a character (Space or 'p' pause and resume, '1' '2' '4' '8' the speed, '+'
+// and '-' faster and slower, '.' one timer tick while paused, Escape the end).
+// They set only when each recorded pump is played, never what it gives the
+// game: the sound is muted while faster than recorded or paused. showTitle
+// gets the state to show ("Kestrel - playback 2x") now and after each key.
+void watchKey(char name);
+void showWatchState(void (*showTitle)(const char* title));
+// The real time a watched playback keeps pace with (PIT clocks): the window's
+// clock and a sleep unless tests give a virtual one (sleepUntil moves it on).
+struct WatchTime {
+  uint64_t (*now)();
+  void (*sleepUntil)(uint64_t real);  // nullptr: a real sleep
+};
+void setWatchTimeForTests(WatchTime time);
 
 }  // namespace platform::recording

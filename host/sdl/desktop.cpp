@@ -190,4 +190,8 @@ bool start(const DesktopOptions& options) {
   return true;
 }
 
+void setWindowTitle(const char* title) {
+  if (videoWindow() && !displayLost()) SDL_SetWindowTitle(videoWindow(), title);
+}
+
 }  // namespace platform::sdl

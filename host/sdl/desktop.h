@@ -33,4 +33,10 @@ void saveSetting(Setting setting, int value);
 // standard error stream, when no window can be opened.
 bool start(const DesktopOptions& options);
 
+// A recording watched in the window: its keys (Space, P, 1, 2, 4, 8, + and -,
+// the right arrow or '.', Escape) go to onKey, named by the character the
+// recording's watcher knows them by, and never to the game.
+void takeWatchKeys(void (*onKey)(char name));
+void setWindowTitle(const char* title);
+
 }  // namespace platform::sdl

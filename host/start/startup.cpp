@@ -115,6 +115,12 @@ int startBackend(const StartOptions& options) {
   const bool continuing = options.continueLastRun && !stateDirectory.empty() && recording::loadContinue(stateDirectory);
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
+#if defined(KESTREL_HAVE_SDL) && !defined(KESTREL_HAVE_WEB)
+  if (playback && !options.headless) {
+    sdl::takeWatchKeys(recording::watchKey);
+    recording::showWatchState(sdl::setWindowTitle);
+  }
+#endif
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
   // Headless runs write their sound themselves, at virtual time. Before the
   // replay: its front goes when the game goes live, the sound file's stays.
