@@ -35,6 +35,9 @@ namespace {
 
 using format::Record;
 
+// The replay looks at the clock after this many pumps (some milliseconds of
+// the replay's pace; a look costs more than a pump).
+constexpr unsigned kPumpsBetweenLooks = 256;
 // After the last recorded clock value, a pump moves the clock on by this much.
 constexpr uint64_t kStepAfterEnd = 1193;
 // The one file the game writes: a playback reads the recorded one instead.
@@ -83,7 +86,11 @@ struct Session {
   std::string directory;
   Recording prefix;         // what is replayed, re-recorded when going live
   uint64_t liveOffset = 0;  // machine time less the back end's, live
-  std::chrono::steady_clock::time_point lastShown;
+  // The window during the replay (PIT clocks of the watch time).
+  uint64_t replayStarted = 0, lastShown = 0;
+  uint64_t replayEnd = 0;  // the clock at the end of the replay
+  unsigned pumpsUnshown = 0;
+  void (*showProgress)(double done) = nullptr;
   // The speaker's state at the end of the replay, as the writes that make it.
   std::vector<SpeakerEvent> heldMode, heldChannel2, heldNoise;
   SpeakerEvent heldPort61{};
@@ -339,6 +346,26 @@ void nextClock() {
 
 void recordingPump(uint64_t nextDue, bool waiting, bool mayWait);
 
+// The window now and then during the replay, so that it lives and the player
+// may close it: the bar of the replay done once it has taken long enough to be
+// seen, else only its events. The clock is read only every so many pumps: an
+// hour's replay has millions.
+void showReplay(uint64_t nextDue) {
+  if (++session.pumpsUnshown < kPumpsBetweenLooks) return;
+  session.pumpsUnshown = 0;
+  uint64_t now = session.watchTime.now();
+  if (now - session.lastShown < kPitHz / 25) return;
+  session.lastShown = now;
+  bool barDue = now - session.replayStarted >= kPitHz * 3 / 20;
+  if (session.showProgress) {
+    double done = session.replayEnd == 0 ? 1 : double(session.clock) / double(session.replayEnd);
+    session.showProgress(barDue ? std::min(done, 1.0) : -1);
+  } else {
+    session.inner.pumpEvents(nextDue, false, false);
+  }
+  if (dropPostedInput(true)) session.playerQuit = true;
+}
+
 void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
   if (session.liveDue) {
     goLive();
@@ -347,13 +374,7 @@ void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
   }
   nextClock();
   if (session.continuing) {
-    // Shown now and then, so the window lives; the player may close it.
-    auto now = std::chrono::steady_clock::now();
-    if (session.window && now - session.lastShown >= std::chrono::milliseconds(40)) {
-      session.lastShown = now;
-      session.inner.pumpEvents(nextDue, false, false);
-      if (dropPostedInput(true)) session.playerQuit = true;
-    }
+    if (session.window) showReplay(nextDue);
   } else if (session.paced) {
     // The window shows the screens and takes a quit and the watcher's keys;
     // the rest of its input is not part of this game.
@@ -605,6 +626,8 @@ bool loadContinue(const std::string& directory) {
     return item.isEvent && item.event.kind == InputEvent::quit;
   });
   run.items.erase(quit, run.items.end());
+  session.replayEnd = 0;
+  for (const Recording::Item& item : run.items) session.replayEnd += item.isEvent ? 0 : item.delta * item.count;
   run.version = kVersion;
   run.mousePresent = header.mousePresent;
   run.directPointer = header.directPointer;
@@ -629,7 +652,8 @@ void startContinue(bool window, bool record) {
   session.window = window;
   session.recordLive = record;
   session.playerQuit = false;
-  session.lastShown = std::chrono::steady_clock::now();
+  session.replayStarted = session.lastShown = session.watchTime.now();
+  session.pumpsUnshown = 0;
   startPlayback(false);
 
   // Held back until the game goes live.
@@ -653,6 +677,8 @@ void showWatchState(void (*showTitle)(const char* title)) {
 }
 
 void setWatchTimeForTests(WatchTime time) { session.watchTime = time; }
+
+void showReplayProgress(void (*show)(double done)) { session.showProgress = show; }
 
 void startPlayback(bool paced) {
   session.paced = paced;

@@ -90,6 +90,10 @@ bool loadContinue(const std::string& directory);
 // as the last run again, the old input then the new, unless record is false.
 // A game that ends during the replay ended by its own rules: one line says so.
 void startContinue(bool window, bool record);
+// The window during that replay: show is given the part of it done (0 to 1)
+// some 25 times a second once it has taken more than 150 ms, and -1 before
+// (then it only takes the window's events), in place of the game's screens.
+void showReplayProgress(void (*show)(double done));
 // Plays back what loadPlayback read: paced to the recorded clock (the window),
 // or as fast as the machine runs (headless). From here on the game reads the
 // recorded score table and writes none of the player's files.

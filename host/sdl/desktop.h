@@ -38,5 +38,9 @@ bool start(const DesktopOptions& options);
 // recording's watcher knows them by, and never to the game.
 void takeWatchKeys(void (*onKey)(char name));
 void setWindowTitle(const char* title);
+// While a run is replayed to be continued: the window's events taken, and for
+// done 0 to 1 a thin bar of that much over black in place of the game's
+// screen (less than 0: no bar yet). The game's screen is shown again after.
+void showReplayProgress(double done);
 
 }  // namespace platform::sdl

@@ -126,6 +126,9 @@ int startBackend(const StartOptions& options) {
   // replay: its front goes when the game goes live, the sound file's stays.
   if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   if (continuing) {
+#if defined(KESTREL_HAVE_SDL) && !defined(KESTREL_HAVE_WEB)
+    if (!options.headless) recording::showReplayProgress(sdl::showReplayProgress);
+#endif
     recording::startContinue(!options.headless, options.recordLastRun);
   } else {
 #ifdef KESTREL_HAVE_SDL

@@ -54,8 +54,8 @@ TEST(PlaybackPaceTest, EachSpeedRunsTheRecordedClockThatManyTimesAsFastFromTheMo
 TEST(PlaybackPaceTest, FasterAndSlowerGoThroughTheSpeedsAndStopAtTheirEnds) {
   PlaybackPace pace;
   std::vector<int> seen;
-  for (Key k : {Key::faster, Key::faster, Key::faster, Key::faster, Key::slower, Key::slower, Key::slower,
-                Key::slower}) {
+  for (Key k :
+       {Key::faster, Key::faster, Key::faster, Key::faster, Key::slower, Key::slower, Key::slower, Key::slower}) {
     pace.key(k, 0, 0);
     seen.push_back(pace.speed());
   }
@@ -110,10 +110,9 @@ TEST(PlaybackPaceTest, TheEndLetsEveryPumpGoAtOnceAndNoKeyAfterItCounts) {
 }
 
 TEST(PlaybackPaceTest, TheWatchersKeysAreNamedByTheirCharacters) {
-  const std::pair<char, Key> named[] = {{' ', Key::pauseOrResume}, {'p', Key::pauseOrResume}, {'1', Key::speed1},
-                                        {'2', Key::speed2},        {'4', Key::speed4},        {'8', Key::speed8},
-                                        {'+', Key::faster},        {'-', Key::slower},        {'.', Key::step},
-                                        {'\x1b', Key::end}};
+  const std::pair<char, Key> named[] = {
+      {' ', Key::pauseOrResume}, {'p', Key::pauseOrResume}, {'1', Key::speed1}, {'2', Key::speed2}, {'4', Key::speed4},
+      {'8', Key::speed8},        {'+', Key::faster},        {'-', Key::slower}, {'.', Key::step},   {'\x1b', Key::end}};
   for (const auto& [name, key] : named) {
     Key got;
     ASSERT_TRUE(PlaybackPace::keyFor(name, &got)) << name;
@@ -334,6 +333,65 @@ TEST_F(WatchedSoundTest, TheSoundPlaysOnlyAtTheRecordedPaceAndTakesUpTheSpeakers
   // At the recorded pace from there: some 0.1 s of the recording later.
   EXPECT_GT(watched[3].time, watched[2].time + kSecond / 20);
   EXPECT_LT(watched[3].time, watched[2].time + kSecond / 5);
+}
+
+// ---------------------------------------------------------------------------
+// The bar while a run is replayed to be continued in the window.
+
+// Real time moves on by a millisecond each time it is read.
+uint64_t readsTakeAMillisecond() { return watcher.real += kSecond / 1000; }
+std::vector<double> shown;
+void keepShown(double done) { shown.push_back(done); }
+
+class ReplayProgressTest : public headlesstest::Fixture {
+ protected:
+  ReplayProgressTest() : headlesstest::Fixture("kestrel_progress_") {}
+  void TearDown() override {
+    platform::recording::setWatchTimeForTests({platform::realtimeNow, nullptr});
+    platform::recording::showReplayProgress(nullptr);
+    platform::overlay::clear();
+    headlesstest::Fixture::TearDown();
+  }
+  void run() {
+    try {
+      headlesstest::echoProgram();
+      platform::exitProgram(0);
+    } catch (const platform::ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+    }
+  }
+  // A run of the echo program this long recorded as the last run, then
+  // continued in the "window".
+  void continueRun(const std::string& script) {
+    platform::headless::startForTests();
+    ASSERT_TRUE(platform::recording::startRecording(platform::recording::lastRunPath(dir.string())));
+    platform::headless::loadScriptText(script);
+    run();
+    platform::headless::startForTests();
+    ASSERT_TRUE(platform::recording::loadContinue(dir.string()));
+    watcher = Watcher{};
+    shown.clear();
+    platform::recording::setWatchTimeForTests({readsTakeAMillisecond, nullptr});
+    platform::recording::showReplayProgress(keepShown);
+    platform::recording::startContinue(true, false);
+    run();
+  }
+};
+
+TEST_F(ReplayProgressTest, AReplayLongerThanAGlanceShowsHowMuchOfItIsDoneAndAShortOneNoBar) {
+  continueRun("type ab\nwait 360\ntype c\n");  // twenty seconds: replayed within the glance
+  EXPECT_FALSE(shown.empty());                 // the window's events are taken all the same
+  EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](double d) { return d < 0; }));
+
+  continueRun("type ab\nwait 1000\ntype c\nwait 1000\n");  // two minutes
+  auto firstBar = std::find_if(shown.begin(), shown.end(), [](double d) { return d >= 0; });
+  ASSERT_NE(firstBar, shown.end());
+  // Each look reads the clock once: 40 ms apart, a bar from 150 ms on.
+  EXPECT_EQ(firstBar - shown.begin(), 3);
+  EXPECT_TRUE(std::is_sorted(firstBar, shown.end()));
+  EXPECT_GT(shown.size(), 8u);
+  EXPECT_GT(shown.back(), 0.95);
+  EXPECT_LE(shown.back(), 1.0);
 }
 
 }  // namespace
