@@ -38,8 +38,13 @@ KeyboardState keys;
 // A recording watched: its keys are the watcher's.
 void (*watchKeys)(char name) = nullptr;
 
-// The watcher's key a key press is, or 0 for none.
-char watchKeyName(SDL_Scancode code, uint16_t mod, bool repeat) {
+// The watcher's key a key press is, or 0 for none: the keys by their place,
+// and '+', '-', '.' and P also by what the layout prints on them.
+char watchKeyName(SDL_Scancode code, SDL_Keycode symbol, uint16_t mod, bool repeat) {
+  if (symbol == SDLK_PERIOD) code = SDL_SCANCODE_PERIOD;
+  if (symbol == SDLK_p) code = SDL_SCANCODE_P;
+  if (symbol == SDLK_PLUS) code = SDL_SCANCODE_EQUALS;
+  if (symbol == SDLK_MINUS) code = SDL_SCANCODE_MINUS;
   // Held, only a step goes on: the rest would flip back and forth.
   switch (code) {
     case SDL_SCANCODE_RIGHT:
@@ -108,7 +113,7 @@ void keyDown(const SDL_KeyboardEvent& key) {
   }
   // While help is open its keys are its own.
   if (watchKeys && !gamePaused()) {
-    if (char name = watchKeyName(code, mod, key.repeat)) {
+    if (char name = watchKeyName(code, key.keysym.sym, mod, key.repeat)) {
       watchKeys(name);
       keys.swallowText = true;
       return;
