@@ -780,6 +780,37 @@ TEST_F(ContinueWindowTest, AWatchedPlaybackPausedSteppedAndSpedUpEndsAsTheRecord
   EXPECT_EQ(watched, headlessDump);
 }
 
+// Continuing a run of eight hours takes longer than a glance: the window shows
+// a thin bar over black growing as the replay goes, then the game live.
+TEST_F(ContinueWindowTest, ALongReplayShowsAGrowingBarAndThenTheGame) {
+  fs::create_directories(dir / "state" / "kestrel");
+  std::string script = scriptTo(39);
+  for (int i = 0; i < 1500; ++i) script += "key kp6\nwait 180\nkey kp4\nwait 180\n";
+  ASSERT_EQ(headless(script + "quit\n", "--record " + lastRun().string()), 0) << fileText(dir / "headless.err");
+  startGame({"--scale", "2", "--data", build().string(), "--continue", "--no-record-last"});
+  std::vector<long> bars;  // the bar's light cyan in each picture of it
+  bool gameShown = false;
+  waitUntil(20, [&] {
+    Picture p = grab();
+    long cyan = 0, grey = 0, other = 0;
+    for (uint32_t c : p.pixels) {
+      cyan += c == 0x55FFFF;
+      grey += c == 0x555555;
+      other += c != 0 && c != 0x55FFFF && c != 0x555555;
+    }
+    if (other == 0 && cyan + grey > 0) bars.push_back(cyan);
+    gameShown = other > 10000;
+    return gameShown;
+  });
+  EXPECT_TRUE(gameShown);
+  ASSERT_GE(bars.size(), 2u) << "no bar";
+  EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+  EXPECT_GT(bars.back(), bars.front());
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0) << fileText(dir / "errors");
+  game = -1;
+}
+
 // The settings file's device answers the menu in the window as typed keys
 // would: the booklet question comes up over the logo with nothing typed, and
 // the file written again by Alt+Enter keeps the answer; --device overrides it.
