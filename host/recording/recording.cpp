@@ -35,8 +35,8 @@ namespace {
 
 using format::Record;
 
-// The replay looks at the clock after this many pumps (some milliseconds of
-// the replay's pace; a look costs more than a pump).
+// The replay looks at the clock after this many pumps (some microseconds at
+// the replay's pace: reading the clock costs more than a pump).
 constexpr unsigned kPumpsBetweenLooks = 256;
 // After the last recorded clock value, a pump moves the clock on by this much.
 constexpr uint64_t kStepAfterEnd = 1193;
