@@ -135,10 +135,14 @@ int startBackend(const StartOptions& options) {
 #if defined(KESTREL_HAVE_SDL) && !defined(KESTREL_HAVE_WEB)
     if (!options.headless) recording::showReplayProgress(sdl::showReplayProgress);
 #endif
+#ifdef KESTREL_HAVE_WEB
+    // The page's player pressed a button and may look away: held where the run was left.
+    if (!options.headless) recording::whenReplayEnds(web::holdAtReplayEnd);
+#endif
     recording::startContinue(!options.headless, options.recordLastRun);
   } else {
-#ifdef KESTREL_HAVE_SDL
-    // So that a run ended by a closed window, a signal or a kill can go on.
+#if defined(KESTREL_HAVE_SDL) || defined(KESTREL_HAVE_WEB)
+    // So that a run ended by a closed window or page, a signal or a kill can go on.
     if (!options.headless && !playback && options.recordPath.empty() && options.recordLastRun &&
         !stateDirectory.empty()) {
       recording::startLastRunRecording(stateDirectory);
@@ -225,6 +229,11 @@ std::string defaultDataDirectory() {
   return beside;
 }
 
-void addScriptCommand(const std::string& name, ScriptCommand handler) { headless::addScriptCommand(name, handler); }
+void addScriptCommand(const std::string& name, ScriptCommand handler) {
+  headless::addScriptCommand(name, handler);
+#ifdef KESTREL_HAVE_WEB
+  if (name == "dump") web::setStateDumpCommand(handler);
+#endif
+}
 
 }  // namespace platform
