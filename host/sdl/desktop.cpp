@@ -78,9 +78,18 @@ bool waitForEventOrTime(uint64_t wakeAt) {
 // Input handled by a pump is taken into the machine by the next one: neither
 // may sleep before the game has seen it.
 bool inputNotSeenYet = false;
+// The replay's bar is in the window: the game's screen must be shown again.
+bool barShown = false;
 
 void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   endIfDisplayLost();
+  if (barShown && !displayLost()) {
+    barShown = false;
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    videoHandleEvent(exposed);
+  }
   if (displayLost()) {
     // The game is ending (its exit routines may still pump): no events, no
     // screen, only time.
@@ -212,6 +221,32 @@ bool start(const DesktopOptions& options) {
   setBackend(makeBackend());
   resetMachine();
   return true;
+}
+
+void showReplayProgress(double done) {
+  endIfDisplayLost();
+  handleWaitingEvents(realtimeNow());
+  endIfDisplayLost();
+  SDL_Renderer* renderer = videoWindow() ? SDL_GetRenderer(videoWindow()) : nullptr;
+  if (done < 0 || !renderer) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  SDL_Rect track{w / 4, h / 2, w / 2, std::max(2, h / 100)};
+  SDL_Rect part = track;
+  part.w = int(track.w * std::min(done, 1.0));
+  // The CGA's dark grey and light cyan.
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_SetRenderDrawColor(renderer, 0x55, 0x55, 0x55, 255);
+  SDL_RenderFillRect(renderer, &track);
+  SDL_SetRenderDrawColor(renderer, 0x55, 0xFF, 0xFF, 255);
+  SDL_RenderFillRect(renderer, &part);
+  SDL_RenderPresent(renderer);
+  barShown = true;
+}
+
+void setWindowTitle(const char* title) {
+  if (videoWindow() && !displayLost()) SDL_SetWindowTitle(videoWindow(), title);
 }
 
 }  // namespace platform::sdl

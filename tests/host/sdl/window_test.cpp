@@ -217,7 +217,8 @@ class RealWindowTest : public ::testing::Test {
     for (unsigned i = 0; i < count && !found; ++i) {
       char* name = nullptr;
       if (XFetchName(x, children[i], &name) && name) {
-        if (std::string(name) == "Kestrel") found = children[i];
+        // A recording watched says so after the name.
+        if (std::string(name).rfind("Kestrel", 0) == 0) found = children[i];
         XFree(name);
       }
       if (!found) found = findWindowBelow(children[i]);
@@ -771,6 +772,89 @@ TEST_F(ContinueWindowTest, AKilledWindowRunLeavesARecordingThatIsContinued) {
 }  // namespace
 
 namespace {
+
+// A recording watched in the window with its keys: 8x, a pause with steps, on
+// again; the window's title tells the state. It ends where the recorded run
+// ended, the same state dump to the tick as the run played back headless.
+TEST_F(ContinueWindowTest, AWatchedPlaybackPausedSteppedAndSpedUpEndsAsTheRecordedRun) {
+  ASSERT_EQ(headless(scriptTo(39), "--record " + (dir / "voyage.rec").string() + " --no-record-last"), 0)
+      << fileText(dir / "headless.err");
+  const std::string played = "timeout -s KILL 30 " + (build() / "kestrel").string() + " --headless --data " +
+                             build().string() + " --playback " + (dir / "voyage.rec").string() + " --dump-state " +
+                             (dir / "headless.json").string();
+  ASSERT_EQ(std::system(played.c_str()), 0);
+  startGame({"--scale", std::to_string(kScale), "--data", build().string(), "--playback", (dir / "voyage.rec").string(),
+             "--dump-state", (dir / "window.json").string()});
+  // The window the game shows now, asked for its title.
+  auto title = [&] {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    window = findWindow(DefaultRootWindow(x));
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 256, False,
+                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+        data) {
+      name.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return name;
+  };
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback 1x"; })) << title();
+  focus();
+  xdotool("key 8");
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback 8x"; })) << title();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  xdotool("key space");
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback paused"; })) << title();
+  for (int i = 0; i < 5; ++i) xdotool("key period");
+  xdotool("key --delay 100 Right Right Right");
+  // Keys of the game do nothing to a playback.
+  xdotool("type --delay 30 yn");
+  xdotool("key Return");
+  xdotool("key p");
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback 8x"; })) << title();
+  EXPECT_EQ(waitFor(game, 20), 0) << fileText(dir / "errors");
+  game = -1;
+  const std::string watched = fileText(dir / "window.json"), headlessDump = fileText(dir / "headless.json");
+  ASSERT_FALSE(headlessDump.empty());
+  EXPECT_EQ(watched, headlessDump);
+}
+
+// Continuing a run of eight hours takes longer than a glance: the window shows
+// a thin bar over black growing as the replay goes, then the game live.
+TEST_F(ContinueWindowTest, ALongReplayShowsAGrowingBarAndThenTheGame) {
+  fs::create_directories(dir / "state" / "kestrel");
+  std::string script = scriptTo(39);
+  for (int i = 0; i < 1500; ++i) script += "key kp6\nwait 180\nkey kp4\nwait 180\n";
+  ASSERT_EQ(headless(script + "quit\n", "--record " + lastRun().string()), 0) << fileText(dir / "headless.err");
+  startGame({"--scale", "2", "--data", build().string(), "--continue", "--no-record-last"});
+  std::vector<long> bars;  // the bar's light cyan in each picture of it
+  bool gameShown = false;
+  waitUntil(20, [&] {
+    Picture p = grab();
+    long cyan = 0, grey = 0, other = 0;
+    for (uint32_t c : p.pixels) {
+      cyan += c == 0x55FFFF;
+      grey += c == 0x555555;
+      other += c != 0 && c != 0x55FFFF && c != 0x555555;
+    }
+    if (other == 0 && cyan + grey > 0) bars.push_back(cyan);
+    gameShown = other > 10000;
+    return gameShown;
+  });
+  EXPECT_TRUE(gameShown);
+  ASSERT_GE(bars.size(), 2u) << "no bar";
+  EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+  EXPECT_GT(bars.back(), bars.front());
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0) << fileText(dir / "errors");
+  game = -1;
+}
 
 // The settings file's device answers the menu in the window as typed keys
 // would: the booklet question comes up over the logo with nothing typed, and
