@@ -227,21 +227,7 @@ void showReplayProgress(double done) {
   endIfDisplayLost();
   handleWaitingEvents(realtimeNow());
   endIfDisplayLost();
-  SDL_Renderer* renderer = videoWindow() ? SDL_GetRenderer(videoWindow()) : nullptr;
-  if (done < 0 || !renderer) return;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
-  SDL_Rect track{w / 4, h / 2, w / 2, std::max(2, h / 100)};
-  SDL_Rect part = track;
-  part.w = int(track.w * std::min(done, 1.0));
-  // The CGA's dark grey and light cyan.
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_SetRenderDrawColor(renderer, 0x55, 0x55, 0x55, 255);
-  SDL_RenderFillRect(renderer, &track);
-  SDL_SetRenderDrawColor(renderer, 0x55, 0xFF, 0xFF, 255);
-  SDL_RenderFillRect(renderer, &part);
-  SDL_RenderPresent(renderer);
+  if (done < 0 || !videoShowBar(done)) return;
   barShown = true;
 }
 

@@ -36,6 +36,10 @@ bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);
 // UINT64_MAX when nothing waits to be shown; before is the time the pump would
 // come back anyway (nearer than the next look: the screen is not compared).
 uint64_t videoShowBy(uint64_t before);
+// A thin bar over black, filled to done (0-1), in place of the picture (the
+// replay of --continue); the picture comes back at the next exposure. False
+// without a window to draw in.
+bool videoShowBar(double done);
 
 // The display going away under the game (sdl_display.cpp): the X server ended
 // or the window destroyed by another program. Once lost, nothing may call into

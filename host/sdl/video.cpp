@@ -381,6 +381,36 @@ bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y) {
   return true;
 }
 
+bool videoShowBar(double done) {
+  if (!videoShows()) return false;
+  int w = 0, h = 0;
+  outputSize(&w, &h);
+  SDL_Rect track{w / 4, h / 2, w / 2, std::max(2, h / 100)};
+  SDL_Rect part = track;
+  part.w = int(track.w * std::clamp(done, 0.0, 1.0));
+  // The CGA's dark grey and light cyan.
+  if (video.inSoftware) {
+    SDL_Surface* surface = SDL_GetWindowSurface(video.window);
+    if (!surface) return false;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_FillRect(surface, &track, SDL_MapRGB(surface->format, 0x55, 0x55, 0x55));
+    SDL_FillRect(surface, &part, SDL_MapRGB(surface->format, 0x55, 0xFF, 0xFF));
+    SDL_UpdateWindowSurface(video.window);
+    // The picture drawn next must cover the whole window again.
+    video.surface = nullptr;
+  } else {
+    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(video.renderer);
+    SDL_SetRenderDrawColor(video.renderer, 0x55, 0x55, 0x55, 255);
+    SDL_RenderFillRect(video.renderer, &track);
+    SDL_SetRenderDrawColor(video.renderer, 0x55, 0xFF, 0xFF, 255);
+    SDL_RenderFillRect(video.renderer, &part);
+    SDL_RenderPresent(video.renderer);
+  }
+  video.needPresent = true;
+  return true;
+}
+
 SDL_Window* videoWindow() { return video.window; }
 
 bool videoHasFocus() { return video.window && (SDL_GetWindowFlags(video.window) & SDL_WINDOW_INPUT_FOCUS); }
