@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -40,6 +39,14 @@ using format::Record;
 constexpr unsigned kPumpsBetweenLooks = 256;
 // After the last recorded clock value, a pump moves the clock on by this much.
 constexpr uint64_t kStepAfterEnd = 1193;
+// A watched playback standing still wakes this often (about the game's own
+// timer tick); keys and the window's events wake it at once.
+constexpr uint64_t kWatchLookClocks = kPitHz / 18;
+// Woken for a pump, a watched playback lets the pumps due within this much
+// more go on at once: their screens come at most this early (about a frame),
+// their sounds are timed by their own clock, and the window wakes at most this
+// often rather than for each of them.
+constexpr uint64_t kGatherClocks = kPitHz / 50;
 // The one file the game writes: a playback reads the recorded one instead.
 constexpr const char* kScoreTable = "pak\\scores.dat";
 
@@ -75,7 +82,8 @@ struct Session {
   PlaybackPace pace;
   bool soundOn = true;
   void (*showTitle)(const char* title) = nullptr;
-  WatchTime watchTime{realtimeNow, nullptr};
+  WatchTime watchTime{realtimeNow, nullptr, true};
+  uint64_t gatherUntil = 0;  // watched: pumps due by this real time go on now
   // Continuing the last run: replayed, then live.
   bool continuing = false;
   bool live = false;
@@ -385,23 +393,32 @@ void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
     if (session.window) showReplay(nextDue);
   } else if (session.paced) {
     // The window shows the screens and takes a quit and the watcher's keys;
-    // the rest of its input is not part of this game.
+    // the rest of its input is not part of this game. Between pumps due later
+    // the back end's own wait gives the time away (an event or a screen to
+    // show ends it early), so a watched playback costs what the game does.
+    bool pumped = false;
     for (;;) {
-      session.inner.pumpEvents(nextDue, false, false);
+      if (!pumped) session.inner.pumpEvents(nextDue, false, false);
+      pumped = false;
       if (dropPostedInput(true) || terminatingSignalWaiting()) {
         session.pace.key(PlaybackPace::Key::end, session.clock, session.watchTime.now());
       }
       uint64_t real = session.watchTime.now();
       followAudibility(real);
       PlaybackPace::Decision decision = session.pace.at(session.clock, nextDue, real);
-      if (decision.kind == PlaybackPace::Decision::go) break;
-      // Held, the window still answers its keys within a few milliseconds.
-      uint64_t until = decision.kind == PlaybackPace::Decision::hold ? real + kPitHz / 100 : decision.until;
-      until = std::min(until, real + kPitHz / 200);
+      if (decision.kind == PlaybackPace::Decision::go) {
+        if (session.watchTime.gather) session.gatherUntil = real + kGatherClocks;
+        break;
+      }
+      if (decision.kind == PlaybackPace::Decision::waitUntil && decision.until <= session.gatherUntil) break;
+      // A signal wakes no wait: looked for at least as often as the live game does.
+      uint64_t until = real + kWatchLookClocks;
+      if (decision.kind == PlaybackPace::Decision::waitUntil) until = std::min(until, decision.until);
       if (session.watchTime.sleepUntil) {
         session.watchTime.sleepUntil(until);
       } else {
-        std::this_thread::sleep_for(std::chrono::nanoseconds((until - real) * 1000000000u / kPitHz + 1));
+        session.inner.pumpEvents(until, false, true);  // the watch time is the back end's
+        pumped = true;
       }
     }
   }
@@ -693,6 +710,7 @@ void whenReplayEnds(void (*hook)()) { session.replayEnded = hook; }
 void startPlayback(bool paced) {
   session.paced = paced;
   session.pace = PlaybackPace{};
+  session.gatherUntil = 0;
   session.soundOn = true;
   session.heldMode.clear();
   session.heldChannel2.clear();

@@ -116,7 +116,10 @@ void showWatchState(void (*showTitle)(const char* title));
 // clock and a sleep unless tests give a virtual one (sleepUntil moves it on).
 struct WatchTime {
   uint64_t (*now)();
-  void (*sleepUntil)(uint64_t real);  // nullptr: a real sleep
+  void (*sleepUntil)(uint64_t real);  // nullptr: the back end's own wait
+  // Pumps due within a short while of a wake-up go on with it (the window's:
+  // a recording made headless has a pump every millisecond).
+  bool gather = false;
 };
 void setWatchTimeForTests(WatchTime time);
 

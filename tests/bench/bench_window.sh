@@ -9,6 +9,12 @@
 # given with --size. SDL_RENDER_DRIVER=opengl in the environment measures the
 # renderer's way of drawing instead of the software one.
 #
+# With --playback the passages are watched instead, as `kestrel --playback`
+# plays them at their recorded pace (each recorded with some fifty seconds more
+# of waiting at its end): what is measured is the paced playback at the dialog
+# and in the battle. The spans start once the passage itself has been played
+# (its length is timed first, by playing it alone).
+#
 # With --anchor the same is done for DOSBox in the same X server, as a measuring
 # stick: two programs of our own (tools/anchor/*.asm, assembled with nasm) run
 # in it, one spinning on the BIOS tick (waiting) and one rewriting the whole CGA
@@ -22,16 +28,18 @@
 #
 # Not a test: it prints figures. The machine's other load moves the wall time
 # little, so the shares hold; the spread of the three spans is printed.
-# Usage: tests/bench/bench_window.sh [--anchor] [--size WxH]... [BUILD_DIR]
+# Usage: tests/bench/bench_window.sh [--anchor] [--playback] [--size WxH]... [BUILD_DIR]
 set -euo pipefail
 anchor=no
+mode=continue
 sizes=()
 build=build
 while [ $# -gt 0 ]; do
   case "$1" in
     --anchor) anchor=yes ;;
+    --playback) mode=playback ;;
     --size) sizes+=("$2"); shift ;;
-    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) build=$1 ;;
   esac
   shift
@@ -85,6 +93,12 @@ for passage in dialog battle; do
   env HOME="$work/$passage" XDG_STATE_HOME="$work/$passage/state" XDG_DATA_HOME="$work/$passage/data" \
     "$build/kestrel" --headless --no-settings --data "$build" --script "$work/$passage.txt" \
     --record "$work/$passage/state/kestrel/last.kestrec" >/dev/null
+  if [ "$mode" = playback ]; then
+    { cat "$work/$passage.txt"; echo "wait 1000"; } >"$work/$passage-long.txt"
+    env HOME="$work/$passage" XDG_STATE_HOME="$work/$passage/state" XDG_DATA_HOME="$work/$passage/data" \
+      "$build/kestrel" --headless --no-settings --data "$build" --script "$work/$passage-long.txt" \
+      --record "$work/$passage/long.kestrec" >/dev/null
+  fi
 done
 
 # A private X server: it picks a free display and tells its number.
@@ -139,9 +153,19 @@ declare -A result
 # game's own choice) and measures it, from 6 s on (the replay and the window's
 # start behind); leaves the mean in $mean.
 measure_game() {
-  local passage=$1 size=$2 start pid g x
+  local passage=$1 size=$2 start pid g x from=6
   local args=(--no-sound --no-record-last --no-settings --data "$build" --continue)
   [ "$size" = default ] || args+=(--window --scale 1)
+  if [ "$mode" = playback ]; then
+    # The passage alone, played to its end at its pace: how long it lasts.
+    args=(--no-sound --no-settings --data "$build")
+    [ "$size" = default ] || args+=(--window --scale 1)
+    start=$(now)
+    timeout 300 "$build/kestrel" "${args[@]}" --playback "$work/$passage/state/kestrel/last.kestrec" \
+      2>"$work/game.errors" || true
+    from=$(echo "($(now) - $start) / 1 + 2" | bc)
+    args+=(--playback "$work/$passage/long.kestrec")
+  fi
   env HOME="$work/$passage" XDG_STATE_HOME="$work/$passage/state" XDG_DATA_HOME="$work/$passage/data" \
     "$build/kestrel" "${args[@]}" 2>"$work/game.errors" &
   child=$!
@@ -149,7 +173,7 @@ measure_game() {
   start=$(now)
   local id=
   for _ in $(seq 50); do
-    id=$(xdotool search --name '^Kestrel$' 2>/dev/null | head -1) && [ -n "$id" ] && break
+    id=$(xdotool search --name '^Kestrel( - playback .*)?$' 2>/dev/null | head -1) && [ -n "$id" ] && break
     sleep 0.1
   done
   if [ "$size" != default ] && [ -n "$id" ]; then xdotool windowsize "$id" "${size%x*}" "${size#*x}"; fi
@@ -157,7 +181,7 @@ measure_game() {
   shown=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/ *Geometry: //p')
   shares= xshares=
   for i in $(seq 0 $((spans - 1))); do
-    read -r g x <<<"$(measure_from "$pid" "$start" $((6 + i * span)))"
+    read -r g x <<<"$(measure_from "$pid" "$start" $((from + i * span)))"
     shares+="$g "; xshares+="$x "
   done
   kill "$pid" 2>/dev/null || true
@@ -168,7 +192,7 @@ measure_game() {
 run_game() { # size (WxH, or "default")
   local size=$1
   measure_game dialog "$size"
-  echo "the game in a window of ${shown:-?} ($size):"
+  echo "the game ($mode) in a window of ${shown:-?} ($size):"
   summarise "at the booklet question (waiting)" "$shares" "$xshares"
   result[$size,waiting]=$mean
   measure_game battle "$size"

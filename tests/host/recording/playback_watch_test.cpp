@@ -141,8 +141,10 @@ struct Watcher {
   size_t next = 0;
 };
 Watcher watcher;
+size_t sleeps = 0;  // the watcher's waits since the last play
 uint64_t watcherNow() { return watcher.real; }
 void watcherSleep(uint64_t until) {
+  ++sleeps;
   if (until > watcher.real) watcher.real = until;
   while (watcher.next < watcher.keys.size() && watcher.keys[watcher.next].first <= watcher.real) {
     platform::recording::watchKey(watcher.keys[watcher.next++].second);
@@ -187,6 +189,7 @@ class WatchedPlaybackTest : public headlesstest::Fixture {
     watcher = Watcher{};
     watcher.keys = std::move(keys);
     titles.clear();
+    sleeps = 0;
     platform::recording::startPlayback(watched);
     platform::recording::showWatchState(keepTitle);
     taken.clear();
@@ -232,6 +235,35 @@ TEST_F(WatchedPlaybackTest, PausesStepsAndSpeedsChangeNothingThatIsPlayedOnlyHow
   EXPECT_LT(watcher.real, oneTakes);
   EXPECT_EQ(titles.back(), "Kestrel - playback 8x");
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Kestrel - playback paused"), titles.end());
+}
+
+// A recording made headless has a pump every millisecond: the window, woken
+// for one, lets those due within a frame go on with it, and so wakes some fifty
+// times a second rather than a thousand, and plays the same, keys and all.
+TEST_F(WatchedPlaybackTest, PumpsDueTogetherGoOnWithOneWakeUp) {
+  play(false);
+  std::vector<Taken> fastTaken = taken;
+  play(true);
+  const uint64_t oneTakes = watcher.real;
+  const size_t eachPump = sleeps;
+  EXPECT_GT(eachPump, 500 * oneTakes / kSecond);
+
+  platform::recording::setWatchTimeForTests({watcherNow, watcherSleep, true});
+  EXPECT_TRUE(play(true) == recorded);
+  EXPECT_EQ(taken, fastTaken);
+  EXPECT_LE(watcher.real, oneTakes);
+  EXPECT_GT(watcher.real, oneTakes - kSecond / 50);
+  EXPECT_LT(sleeps, 60 * oneTakes / kSecond);
+
+  // Paused for a second on the way: it stands still a second longer, woken
+  // for a look now and then (a signal wakes no wait).
+  const uint64_t ms = kSecond / 1000;
+  EXPECT_TRUE(play(true, {{1000 * ms, ' '}, {2000 * ms, ' '}}) == recorded);
+  EXPECT_EQ(taken, fastTaken);
+  EXPECT_EQ(watcher.next, 2u);
+  EXPECT_GT(watcher.real, oneTakes + kSecond - kSecond / 20);
+  EXPECT_LT(watcher.real, oneTakes + kSecond + kSecond / 20);
+  EXPECT_LT(sleeps, 60 * oneTakes / kSecond + 30);
 }
 
 TEST_F(WatchedPlaybackTest, EscapeEndsThePlaybackAsAClosedWindowDoes) {
