@@ -10,6 +10,7 @@ struct Narration {
   NarrationSink sink = nullptr;
   ArrowNamer namer = nullptr;
   std::string lastPointedAt;
+  bool arrowQuiet = false;
 };
 Narration narration;
 }  // namespace
@@ -27,12 +28,17 @@ void setNarrationSink(NarrationSink sink) {
 }
 
 void narrateArrow() {
-  if (!narration.sink) return;
+  if (!narration.sink || narration.arrowQuiet) return;
   const char* name = narration.namer ? narration.namer() : "";
   if (!name) return;
   if (narration.lastPointedAt == name) return;
   narration.lastPointedAt = name;
   if (*name) narration.sink(NarrationKind::pointedAt, name);
+}
+
+void quietArrowNames(bool quiet) {
+  if (narration.arrowQuiet && !quiet) narration.lastPointedAt.clear();
+  narration.arrowQuiet = quiet;
 }
 
 }  // namespace platform

@@ -22,5 +22,9 @@ void setNarrationSink(NarrationSink sink);
 // nothing tells nothing, but the next thing is told even when it is the same;
 // a namer with no news (null) changes nothing.
 void narrateArrow();
+// While a run is replayed to be continued nobody follows the arrow: its names
+// are not asked for, each pump, until the run goes live (a dialog's words are
+// still told). Ended, the thing under the arrow is told anew.
+void quietArrowNames(bool quiet);
 
 }  // namespace platform

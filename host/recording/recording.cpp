@@ -26,6 +26,7 @@
 #include "machine/data_overlay.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/narration.h"
 #include "machine/realtime.h"
 
 namespace platform::recording {
@@ -37,6 +38,11 @@ using format::Record;
 // The replay looks at the clock after this many pumps (some microseconds at
 // the replay's pace: reading the clock costs more than a pump).
 constexpr unsigned kPumpsBetweenLooks = 256;
+// The window's bar of the replay moves on this often; without one (the page
+// shows a note of its own) the window only lives and takes a close, and the
+// browser, given the main thread each time, costs the replay less the fewer.
+constexpr uint64_t kBarClocks = kPitHz / 25;
+constexpr uint64_t kYieldClocks = kPitHz / 8;
 // After the last recorded clock value, a pump moves the clock on by this much.
 constexpr uint64_t kStepAfterEnd = 1193;
 // A watched playback standing still wakes this often (about the game's own
@@ -370,7 +376,7 @@ void showReplay(uint64_t nextDue) {
   if (++session.pumpsUnshown < kPumpsBetweenLooks) return;
   session.pumpsUnshown = 0;
   uint64_t now = session.watchTime.now();
-  if (now - session.lastShown < kPitHz / 25) return;
+  if (now - session.lastShown < (session.showProgress ? kBarClocks : kYieldClocks)) return;
   session.lastShown = now;
   bool barDue = now - session.replayStarted >= kPitHz * 3 / 20;
   if (session.showProgress) {
@@ -383,6 +389,15 @@ void showReplay(uint64_t nextDue) {
 }
 
 void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
+  // Most pumps of a replay only move the clock on within a run (no event is
+  // posted after them): the short way, which in the page also skips the
+  // bookkeeping of the calls that may give the browser the main thread.
+  if (!session.paced && session.leftInRun > 1) {
+    session.clock += session.playDelta;
+    --session.leftInRun;
+    if (session.continuing && session.window) showReplay(nextDue);
+    return;
+  }
   if (session.liveDue) {
     goLive();
     backend().pumpEvents(nextDue, waiting, mayWait);
@@ -426,6 +441,7 @@ void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
 }
 
 bool playbackShutdown() {
+  quietArrowNames(false);
   if (session.continuing && !session.live && !session.playerQuit) {
     std::fprintf(stderr, "kestrel: the last run (%s) ended by the game's own rules: there is nothing to continue\n",
                  lastRunPath(session.directory).c_str());
@@ -436,6 +452,9 @@ bool playbackShutdown() {
 void install(Backend front) {
   session.inner = backend();
   front.now = sessionNow;
+  // Read by the machine without a call: it asks for the time many times a pump.
+  front.clock = &session.clock;
+  front.clockNow = sessionNow;
   front.mousePresent = sessionMousePresent;
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
@@ -587,11 +606,15 @@ void recordPrefix() {
 
 void goLive() {
   session.live = true;
+  quietArrowNames(false);
   overlay::clear();  // live, the game's files are the player's again
   session.liveOffset = session.clock - std::min(session.clock, session.inner.now());
   replayHeldSpeaker(session.inner.now());
   Backend front{};
   front.now = sessionNow;
+  // Read by the machine without a call: it asks for the time many times a pump.
+  front.clock = &session.clock;
+  front.clockNow = sessionNow;
   front.mousePresent = sessionMousePresent;
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
@@ -680,6 +703,9 @@ void startContinue(bool window, bool record) {
   session.replayStarted = session.lastShown = session.watchTime.now();
   session.pumpsUnshown = 0;
   startPlayback(false);
+  // Nobody follows the arrow of a replay: naming what it is on, each pump,
+  // would cost the page's replay more than the rest of the pump.
+  if (window) quietArrowNames(true);
 
   // Held back until the game goes live.
   Backend front = backend();

@@ -16,6 +16,7 @@
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/narration.h"
 #include "machine/realtime.h"
 #include "tests/support/headless_fixture.h"
 
@@ -424,6 +425,43 @@ TEST_F(ReplayProgressTest, AReplayLongerThanAGlanceShowsHowMuchOfItIsDoneAndASho
   EXPECT_GT(shown.size(), 8u);
   EXPECT_GT(shown.back(), 0.95);
   EXPECT_LE(shown.back(), 1.0);
+}
+
+// Nobody follows the arrow of a replay: what it is on is not asked for, each
+// pump, until the run is live again, and then it is told.
+bool replayOver = false;
+int namesAskedInReplay = 0, namesAskedLive = 0;
+std::vector<std::string> told;
+const char* countedName() {
+  ++(replayOver ? namesAskedLive : namesAskedInReplay);
+  return "Tangier";
+}
+void keepTold(platform::NarrationKind kind, const char* text) {
+  if (kind == platform::NarrationKind::pointedAt) told.push_back(text);
+}
+
+TEST_F(ReplayProgressTest, TheArrowIsNamedOnlyOnceTheReplayIsOver) {
+  replayOver = false;
+  namesAskedInReplay = namesAskedLive = 0;
+  told.clear();
+  platform::headless::startForTests();
+  ASSERT_TRUE(platform::recording::startRecording(platform::recording::lastRunPath(dir.string())));
+  platform::headless::loadScriptText("type ab\nwait 100\ntype c\n");
+  run();
+  platform::headless::startForTests();
+  ASSERT_TRUE(platform::recording::loadContinue(dir.string()));
+  platform::recording::whenReplayEnds([] { replayOver = true; });
+  platform::recording::startContinue(true, false);
+  platform::setNarrationSink(keepTold);
+  platform::setArrowNamer(countedName);
+  run();
+  platform::recording::whenReplayEnds(nullptr);
+  platform::setArrowNamer(nullptr);
+  platform::setNarrationSink(nullptr);
+  EXPECT_TRUE(replayOver);
+  EXPECT_EQ(namesAskedInReplay, 0);
+  EXPECT_GT(namesAskedLive, 0);
+  EXPECT_EQ(told, std::vector<std::string>{"Tangier"});
 }
 
 }  // namespace
