@@ -15,6 +15,7 @@
 #include "host/headless/headless.h"
 #include "host/recording/recording.h"
 #include "host/recording/wav_capture.h"
+#include "host/start/device_answer.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
@@ -107,6 +108,11 @@ int startBackend(const StartOptions& options) {
     std::fprintf(stderr, "kestrel: --continue goes with neither --record nor --playback\n");
     return 2;
   }
+  if (options.device != PointingDevice::ask && (playback || options.continueLastRun)) {
+    std::fprintf(stderr,
+                 "kestrel: --device goes with neither --playback nor --continue: the recording holds the answer\n");
+    return 2;
+  }
   // A file that cannot be played is refused before anything starts.
   if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
   setPauseWhenAway(options.pauseWhenAway);
@@ -130,6 +136,13 @@ int startBackend(const StartOptions& options) {
     }
 #endif
   }
+  // Last, in front of the recorders: they take its keys as the player's. The
+  // settings file's answer is no part of a recording played or continued.
+  if (options.device != PointingDevice::ask) {
+    answerDeviceMenu(options.device);
+  } else if (!playback && !continuing) {
+    answerDeviceMenu(options.savedDevice);
+  }
   return 0;
 }
 
@@ -141,12 +154,14 @@ void loadSettings([[maybe_unused]] StartOptions& options) {
   desktop.volume = options.volume;
   desktop.speakerFilter = options.speakerFilter;
   desktop.directPointer = options.directPointer;
+  desktop.device = int(options.savedDevice);
   sdl::loadSettings(&desktop);
   options.scale = desktop.scale;
   options.fullscreen = desktop.fullscreen;
   options.volume = desktop.volume;
   options.speakerFilter = desktop.speakerFilter;
   options.directPointer = desktop.directPointer;
+  options.savedDevice = PointingDevice(desktop.device);
 #endif
 }
 

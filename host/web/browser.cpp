@@ -14,6 +14,7 @@
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/narration.h"
 #include "machine/pause.h"
 #include "machine/pc_keys.h"
 #include "machine/realtime.h"
@@ -28,7 +29,8 @@ int kestrel_web_audio_rate();             // 0 until sound is on
 void kestrel_web_audio_push(const float* samples, int count);
 void kestrel_web_mouse_in_use(int inUse);
 void kestrel_web_file_written();
-void kestrel_web_pause(int paused);  // the page silences its sound meanwhile
+void kestrel_web_pause(int paused);                    // the page silences its sound meanwhile
+void kestrel_web_narrate(int kind, const char* text);  // 0 a dialog, 1 the arrow's thing
 }
 
 namespace platform::web {
@@ -271,6 +273,11 @@ void pauseChanged(bool paused) {
   realtimeSkip(realtimeNow() - pausedSince);
 }
 
+// Words for the page's screen reader regions; the page never answers.
+void narrateToPage(NarrationKind kind, const char* text) {
+  kestrel_web_narrate(kind == NarrationKind::shown ? 0 : 1, text);
+}
+
 bool mousePresent() { return true; }
 void mouseInUse(bool inUse) { kestrel_web_mouse_in_use(inUse); }
 bool shutdown() {
@@ -295,6 +302,7 @@ bool start() {
   b.pauseChanged = pauseChanged;
   setBackend(b);
   resetMachine();
+  setNarrationSink(narrateToPage);
   return true;
 }
 
@@ -302,6 +310,8 @@ void keepFilesInPageStorage() {
   Backend b = backend();
   b.fileWritten = kestrel_web_file_written;
   setBackend(b);
+  // A script played in the page is told to its screen reader regions too.
+  setNarrationSink(narrateToPage);
 }
 
 }  // namespace platform::web

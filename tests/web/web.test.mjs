@@ -52,6 +52,7 @@ function playNative(script, { scores, cutShort, args = [] } = {}) {
     stderr: run.stderr,
     dump: readFileSync(join(dir, 'dump.json'), 'utf8'),
     scores: existsSync(join(dir, 'pak', 'scores.dat')) ? readFileSync(join(dir, 'pak', 'scores.dat')) : null,
+    narration: existsSync(join(dir, 'narration.txt')) ? readFileSync(join(dir, 'narration.txt'), 'utf8') : null,
     screens: {},
   };
   for (const name of readdirSync(dir).filter((n) => n.endsWith('.png'))) {
@@ -724,6 +725,88 @@ test('the name is typed through a text field, as the system keyboard gives it', 
     const posted = await page.evaluate(() => ({ records: window.takenRecords, left: document.getElementById('typing').value }));
     assert.deepEqual(posted.records.filter((r) => r[0] === 1), [[1, 4, 1, 65], [1, 5, 0, 98]], 'A (shifted) and b, as keys with their characters');
     assert.equal(posted.left, '', 'the field is emptied for the next letter');
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- A screen reader: the live regions beside the canvas.
+const liveText = (page, id) => page.evaluate((which) => document.getElementById(which).textContent.trim(), id);
+test('a screen reader hears every dialog and the thing under the arrow, as the native game tells them', async () => {
+  const native = playNative('narration narration.txt\n' + wonScript);
+  assert.equal(native.status, 0, native.stderr);
+  const heard = native.narration.trimEnd().split('\n');
+  const context = await browser.newContext();
+  try {
+    await context.route('**/scripts/won.txt', (route) => route.fulfill({ body: wonScript, contentType: 'text/plain' }));
+    const page = await openPage(context, '?headless&script=scripts/won.txt');
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 60000 });
+    const told = await page.evaluate(() => window.kestrelNarration.told.map(({ kind, text }) => `${kind}: ${text}`));
+    assert.deepEqual(told, heard, 'the page was told what the native game tells, in the same order');
+    assert.ok(told.includes('arrow: Casablanca') && told.includes('arrow: door'), 'a port and the store\'s door were named');
+    const dialogs = told.filter((line) => line.startsWith('dialog: '));
+    assert.ok(dialogs.length > 100, `every dialog of the voyage was told (${dialogs.length})`);
+    // What the regions hold: the last dialog and the last thing named.
+    assert.equal('dialog: ' + (await liveText(page, 'narration-shown')), dialogs.at(-1));
+    assert.equal('arrow: ' + (await liveText(page, 'narration-pointer')), told.filter((l) => l.startsWith('arrow: ')).at(-1));
+    for (const id of ['narration-shown', 'narration-pointer']) {
+      assert.equal(await page.locator('#' + id).getAttribute('aria-live'), 'polite');
+    }
+    // Not seen: both inside a box of one pixel that shows nothing of them.
+    const unseen = await page.locator('#narration').boundingBox();
+    assert.ok(unseen.width <= 1 && unseen.height <= 1, 'the live regions are not seen');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('narration')).overflow), 'hidden');
+    assert.equal(await page.evaluate(() => document.getElementById('narration').parentElement.id), 'stage', 'beside the canvas');
+    assert.deepEqual(page.errors.filter((e) => e !== 'ExitStatus'), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('with the fingers, each dialog is in the live region as it opens, and the chart names the port under the arrow', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    const hears = async (id, pattern, what) => {
+      await page.waitForFunction(([which, source]) => new RegExp(source).test(document.getElementById(which).textContent.trim()),
+        [id, pattern.source], { timeout: 30000 }).catch(() => {});
+      assert.match(await liveText(page, id), pattern, what);
+    };
+    const key = (name) => page.getByRole('button', { name, exact: true }).tap();
+    await key('3');
+    await key('Enter');
+    await hears('narration-shown', /^Captain, Well have ye taken the time to read the instruction booklet yet\? Buttons: Aye, Nay\.$/, 'the booklet question');
+    await key('A key (space)');
+    const box = await page.locator('#screen').boundingBox();
+    const at = ([x, y]) => [box.x + ((x + 0.5) / 320) * box.width, box.y + ((y + 0.5) / 200) * box.height];
+    const cdp = await context.newCDPSession(page);
+    const finger = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+    const drag = async (from, to) => {
+      await finger('touchStart', at(from));
+      for (let i = 1; i <= 6; i++) {
+        await finger('touchMove', at([from[0] + ((to[0] - from[0]) * i) / 6, from[1] + ((to[1] - from[1]) * i) / 6]));
+        await page.waitForTimeout(30);
+      }
+      await finger('touchEnd', at(to));
+    };
+    const nay = [160, 110], aye = [64, 110], carryOn = [112, 130];
+    await drag(aye, nay);
+    await hears('narration-pointer', /^Nay$/, 'the arrow dragged onto Nay');
+    await page.touchscreen.tap(...at(nay));
+    await hears('narration-shown', /Davey Jones that is! Har! Har! Har! Button: Continue!$/, 'the dialog after the booklet');
+    await page.touchscreen.tap(...at(carryOn));
+    await hears('narration-shown', /Do ye need to read the ship's log\? Buttons: Aye, Nay\.$/, 'the log question');
+    await page.touchscreen.tap(...at(nay));
+    await hears('narration-shown', /Ye must now select thy destination from the chart! Button: Continue!$/, 'the chart\'s dialog');
+    await page.touchscreen.tap(...at(carryOn));
+    await page.waitForTimeout(500);
+    // Casablanca's strip on the chart: byte columns 27 to 30, lines 36 to 96.
+    await drag([40, 150], [112, 60]);
+    await hears('narration-pointer', /^Casablanca$/, 'the port under the arrow');
+    await drag([112, 60], [132, 50]);
+    await hears('narration-pointer', /^Tangier$/, 'the next port');
+    assert.deepEqual(page.errors, []);
   } finally {
     await context.close();
   }
