@@ -42,7 +42,7 @@ constexpr uint64_t kFrameClocks = kPitHz / 60;
 // The browser must get the main thread back this often (its events, the
 // frames it shows), whatever the game does.
 constexpr uint64_t kYieldClocks = kPitHz / 60;
-// Input comes from the page on every pump: asking costs one call into it.
+// Input comes from the page in records, at the first pump after each wait.
 constexpr int kRecordInts = 4;
 constexpr int kMaxRecords = 64;
 constexpr int kDefaultRate = 48000;  // the rate the page asks its audio for
