@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/speaker_render.h"
@@ -31,6 +32,7 @@ void kestrel_web_mouse_in_use(int inUse);
 void kestrel_web_file_written();
 void kestrel_web_pause(int paused);                    // the page silences its sound meanwhile
 void kestrel_web_narrate(int kind, const char* text);  // 0 a dialog, 1 the arrow's thing
+void kestrel_web_replay_ended();                       // a continued run stands where it was left
 }
 
 namespace platform::web {
@@ -60,6 +62,7 @@ enum RecordKind : int32_t {
   stick = 5,        // connected | fire << 1, x and y in 1/32767
   away = 6,         // the page was hidden or the window left
   mousePlace = 7,   // x, y: the pixel of the picture touched or pointed at (direct pointer)
+  pageAsks = 8,     // what (1: a state dump): the page's own, never the game's
 };
 
 struct Video {
@@ -141,6 +144,12 @@ void renderAudio(uint64_t now, bool pageRan) {
 
 void speakerEvent(const SpeakerEvent& event) { speakerRendererPush(audio.renderer, event); }
 
+// ---- What the page asks of the host (continue.js): read-only of the game.
+void (*stateDumpCommand)(const std::string&) = nullptr;
+void answerPage(int32_t what) {
+  if (what == 1 && stateDumpCommand) stateDumpCommand("");
+}
+
 void postMouseButton(bool down) {
   mouse.held = down;
   InputEvent event;
@@ -193,6 +202,7 @@ void takeRecord(const int32_t* r) {
       postInput(event);
       break;
     }
+    case pageAsks: answerPage(r[1]); break;
     default: break;
   }
 }
@@ -313,5 +323,12 @@ void keepFilesInPageStorage() {
   // A script played in the page is told to its screen reader regions too.
   setNarrationSink(narrateToPage);
 }
+
+void holdAtReplayEnd() {
+  kestrel_web_replay_ended();
+  playerAway();
+}
+
+void setStateDumpCommand(void (*dump)(const std::string& arguments)) { stateDumpCommand = dump; }
 
 }  // namespace platform::web
