@@ -56,11 +56,13 @@ pid_t exitThrowsInProcess = 0;  // the test process, where an exit is a ProgramE
 
 }  // namespace
 
+void speakerUnheard(const SpeakerEvent&) {}
+
 Backend nullBackend() {
   Backend b{};
   b.now = [] { return uint64_t(0); };
   b.pumpEvents = [](uint64_t, bool, bool) {};
-  b.speaker = [](const SpeakerEvent&) {};
+  b.speaker = speakerUnheard;
   b.mousePresent = [] { return false; };
   b.mouseInUse = [](bool) {};
   b.shutdown = [] { return true; };
@@ -71,11 +73,13 @@ namespace {
 Backend currentBackend = nullBackend();
 
 const uint64_t* plainClock = nullptr;  // the back end's counter, while its now() reads it
+bool speakerHeard = false;             // the back end's speaker is no speakerUnheard
 
 uint64_t machineNow() { return plainClock ? *plainClock : currentBackend.now(); }
 
+// The noise loops write the divisor on every pump: unheard, that is no event.
 void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
-  currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
+  if (speakerHeard) currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
 }
 
 void deliverBreak() {
@@ -115,6 +119,7 @@ bool keypadNumLock() { return keyboard.flags & 0x20; }
 void setBackend(const Backend& backend) {
   currentBackend = backend;
   plainClock = backend.clock && backend.now == backend.clockNow ? backend.clock : nullptr;
+  speakerHeard = backend.speaker != speakerUnheard;
 }
 const Backend& backend() { return currentBackend; }
 
@@ -304,7 +309,7 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   // F1 or the player gone: the game stands still here until the pause ends.
-  holdWhilePaused();
+  if (pauseIsOn) holdWhilePaused();
   updateBiosTicks(machineNow());
 }
 }  // namespace

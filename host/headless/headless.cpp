@@ -91,7 +91,7 @@ Backend makeBackend() {
   b.clock = &virtualNow;
   b.clockNow = b.now;
   b.pumpEvents = [](uint64_t, bool waiting, bool) {
-    runScript(waiting);
+    if (!scriptIdleNow(virtualNow, waiting)) runScript(waiting);
     virtualNow += kPumpStep;
     renderSoundUntil(virtualNow);
   };
@@ -99,6 +99,8 @@ Backend makeBackend() {
     if (sound.recordEvents) sound.events.push_back(event);
     if (sound.enabled) speakerRendererPush(sound.renderer, event);
   };
+  // No sound file and no tests keeping the writes: the speaker goes unheard.
+  if (!sound.recordEvents && sound.path.empty()) b.speaker = speakerUnheard;
   b.mousePresent = [] { return input.mousePresent; };
   b.mouseInUse = [](bool inUse) { input.mouseInUse = inUse; };
   b.shutdown = [] { return closeSound(); };

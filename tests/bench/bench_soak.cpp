@@ -178,6 +178,7 @@ void noteInput(const platform::InputEvent& event) {
 }
 
 void (*headlessPump)(uint64_t, bool, bool) = nullptr;
+const uint64_t* virtualClock = nullptr;  // headless time, read without a call on every pump
 
 void watchedPump(uint64_t nextDue, bool waiting, bool mayWait) {
   headlessPump(nextDue, waiting, mayWait);
@@ -188,7 +189,7 @@ void watchedPump(uint64_t nextDue, bool waiting, bool mayWait) {
   } else if (watch.sawUnderWay) {
     watch.endedByGame = true;
   }
-  if (platform::elapsedClocks() - watch.lastInputAt > hangClocks) throw VoyageHung{};
+  if (*virtualClock - watch.lastInputAt > hangClocks) throw VoyageHung{};
 }
 
 // The commands up to the last one the game took.
@@ -255,6 +256,7 @@ Ending playVoyage(const std::string& data, int* status) {
   platform::headless::loadScriptText(current.script);
   platform::Backend backend = platform::backend();
   headlessPump = backend.pumpEvents;
+  virtualClock = backend.clock;
   backend.pumpEvents = watchedPump;
   platform::setBackend(backend);
   platform::setInputObserver(noteInput);
