@@ -164,19 +164,17 @@ void loadPicture(uint8_t* buffer, const char* path, int capacity) {
     }
   } closer{file};
   for (int i = 0; i < kFilePrefixBytes; ++i) std::fgetc(file);
-  int stored = 0;
-  for (;;) {
-    errno = 0;
-    int c = std::fgetc(file);
-    buffer[stored++] = uint8_t(c);  // the read that meets the end stores 0xFF too
-    // A file too large for the buffer is a damaged data file like any other,
-    // not a fault of the program.
-    if (stored >= capacity) break;
-    if (std::ferror(file)) {
+  // Read whole, as a byte-by-byte read would store it: every byte up to the end,
+  // and the read that meets the end stores 0xFF too. A file too large for the
+  // buffer is a damaged data file like any other, not a fault of the program.
+  errno = 0;
+  int stored = int(std::fread(buffer, 1, size_t(capacity), file));
+  if (stored < capacity) {
+    buffer[stored++] = 0xFF;
+    if (stored < capacity && std::ferror(file)) {
       platform::dataFileCutShort(file, name, "the picture");
       platform::fatalMessage("error reading file: %s\n:", name);
     }
-    if (c == EOF) break;
   }
   if (stored >= capacity || !pictureIsComplete(buffer, stored)) {
     platform::dataFileDamaged(name, damageOf(file, buffer, stored, capacity).c_str());

@@ -284,7 +284,9 @@ bool waitingForKeyOnly() { return keyWaitPumping; }
 namespace {
 // wakeBy: the latest machine time a sleep of this pump may reach (a loop paced
 // to the clock must not oversleep its due time).
-void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
+// Inlined into its callers: the pump runs a thousand times a second of machine
+// time, and pumpUntil's loop runs most of them.
+[[gnu::always_inline]] inline void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // Counted down however the pump ends (an exit inside a test unwinds through it).
   struct Depth {
     Depth() { ++pumpDepth; }
@@ -300,16 +302,21 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   deliverBreak();
   // A key the timer tick took just now has not been seen by the waiting game yet:
   // this pump is no wait for new input.
-  bool waiting = waitingNow && keysTaken == keysBefore;
-  waitingNow = false;
-  keyWaitPumping = keyWaitNow && waiting;
-  keyWaitNow = false;
+  // Most pumps are no wait at all: the marks are looked at when one is set.
+  bool waiting = false;
+  if (waitingNow || keyWaitNow) {
+    waiting = waitingNow && keysTaken == keysBefore;
+    keyWaitPumping = keyWaitNow && waiting;
+    waitingNow = keyWaitNow = false;
+  } else {
+    keyWaitPumping = false;
+  }
   // A read the game marked as its wait for the player (a held button answering
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   // F1 or the player gone: the game stands still here until the pause ends.
-  if (pauseIsOn) holdWhilePaused();
+  if (gamePaused()) holdWhilePaused();
   updateBiosTicks(machineNow());
 }
 }  // namespace

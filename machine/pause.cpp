@@ -166,7 +166,6 @@ void playerAway() {
   if (awayPauses && pause.kind == PauseKind::none) begin(PauseKind::away);
 }
 
-bool gamePaused() { return pause.kind != PauseKind::none; }
 PauseKind pauseKind() { return pause.kind; }
 int pausePage() { return pause.page; }
 int pausePageCount() { return pause.kind == PauseKind::none ? 0 : pause.pages; }

@@ -5,6 +5,7 @@
 
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 
 namespace platform {
 
@@ -12,9 +13,6 @@ namespace platform {
 // back end's paused loop (no interrupts, no time for the machine) until it
 // ends, a quit is asked or a terminating signal comes.
 void holdWhilePaused();
-// Whether a pause is on, kept by pause.cpp: the pump looks at it on every pass
-// before it calls holdWhilePaused.
-extern bool pauseIsOn;
 
 // The input stream, for every event posted: true when the pause takes it
 // (while one is on), so that it never reaches the game. A quit request ends
