@@ -45,7 +45,6 @@ uint64_t biosTickBase = 0;
 void (*breakHandler)() = nullptr;
 bool breakPending = false;
 bool quitPending = false;
-bool waitingNow = false;
 bool keyWaitNow = false;      // the coming pump waits for a console key
 bool keyWaitPumping = false;  // the pump running now does
 int pumpDepth = 0;            // pumps running now (a pump's own reads of input run none)
@@ -57,6 +56,11 @@ pid_t exitThrowsInProcess = 0;  // the test process, where an exit is a ProgramE
 }  // namespace
 
 void speakerUnheard(const SpeakerEvent&) {}
+
+namespace pumpState {
+const uint64_t* plainClock = nullptr;  // see setBackend
+bool waitingNow = false;
+}  // namespace pumpState
 
 Backend nullBackend() {
   Backend b{};
@@ -72,8 +76,10 @@ Backend nullBackend() {
 namespace {
 Backend currentBackend = nullBackend();
 
-const uint64_t* plainClock = nullptr;  // the back end's counter, while its now() reads it
-bool speakerHeard = false;             // the back end's speaker is no speakerUnheard
+bool speakerHeard = false;  // the back end's speaker is no speakerUnheard
+
+using pumpState::plainClock;
+using pumpState::waitingNow;
 
 uint64_t machineNow() { return plainClock ? *plainClock : currentBackend.now(); }
 
@@ -114,6 +120,8 @@ void updateBiosTicks(uint64_t now) { biosTicks = uint32_t((now - biosTickBase) /
 bool keypadNumLock() { return keyboard.flags & 0x20; }
 
 }  // namespace
+
+uint64_t pumpState::backendNow() { return currentBackend.now(); }
 
 // ---------------------------------------------------------------------------
 void setBackend(const Backend& backend) {
@@ -276,9 +284,6 @@ void setTimerInterrupt(uint32_t count, void (*handler)()) {
 }
 
 uint32_t* biosTickCount() { return &biosTicks; }
-uint64_t elapsedClocks() { return machineNow(); }
-
-void waitingForInput() { waitingNow = true; }
 bool waitingForKeyOnly() { return keyWaitPumping; }
 
 namespace {
