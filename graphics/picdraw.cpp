@@ -91,7 +91,7 @@ inline void putScreenByte(int offset, uint8_t value) {
 }
 
 // One stored pixel byte p0 p1 p2 p3 as the screen bytes p0 p0 p1 p1 and p2 p2 p3 p3.
-inline uint16_t widenPixels(uint8_t b) {
+constexpr uint16_t widenPixelsOf(uint8_t b) {
   uint16_t result = 0;
   for (int pixel = 0; pixel < 4; ++pixel) {
     unsigned value = (b >> (6 - 2 * pixel)) & 3;
@@ -99,6 +99,15 @@ inline uint16_t widenPixels(uint8_t b) {
   }
   return result;
 }
+// Every byte's widening, made once: a wide picture widens each byte it unpacks.
+struct WidenedPixels {
+  uint16_t pair[256];
+  constexpr WidenedPixels() : pair() {
+    for (int b = 0; b < 256; ++b) pair[b] = widenPixelsOf(uint8_t(b));
+  }
+};
+constexpr WidenedPixels kWidenedPixels;
+inline uint16_t widenPixels(uint8_t b) { return kWidenedPixels.pair[b]; }
 
 struct Unpacker {
   int start, last, width;
