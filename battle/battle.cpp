@@ -10,6 +10,7 @@
 #include "battle/tick.h"
 #include "clock/timer.h"
 #include "core/state.h"
+#include "dialog/arrow_names.h"
 #include "dialog/dialog.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
@@ -232,11 +233,14 @@ int16_t seaBattle(int16_t kind) {
   battleSetup(kind);
   setTextCursor(2, 0);
   uint64_t cycleDue = platform::elapsedClocks() + kBattleCycleClocks;
-  do {
-    loopCycle(tones);
-    ++battleCycles;
-    paceCycle(&cycleDue);
-  } while (!battle.battleOver && !quitFlag);
+  {
+    ArrowNaming naming(battleArrowName);
+    do {
+      loopCycle(tones);
+      ++battleCycles;
+      paceCycle(&cycleDue);
+    } while (!battle.battleOver && !quitFlag);
+  }
   endBattle();
   showResult();
   return voyage.gameStatus;

@@ -3,6 +3,8 @@
 // cannonball's flight along its arc to an over, short, hit or wide result.
 #include "battle/guns.h"
 
+#include <cstdio>
+
 #include "battle/battle.h"
 #include "battle/sound_cues.h"
 #include "battle/state.h"
@@ -298,6 +300,63 @@ int16_t arcLanding(int16_t row) {
 
 Sprite* deckSpriteOf(int16_t gun) {
   return voyage.gunState[gun] == kGunDestroyed ? sprites.badDeckSprite : sprites.goodDeckSprite;
+}
+
+const char* battleArrowName() {
+  using namespace battleRegions;
+  struct Named {
+    Region region;
+    const char* name;
+  };
+  // The exit's word as the panel shows it for the kind of passage.
+  const char* exitName = battle.battleKind == kQuietPassage      ? "onward"
+                         : battle.battleKind == kEncounterBattle ? "escape"
+                                                                 : "volley";
+  // The thing the drill's step presses, where two overlap.
+  const char* stepName = nullptr;
+  Region stepRegion{};
+  switch (battle.loadMode) {
+    case kChoosing: stepRegion = drillStart, stepName = "sponge bucket"; break;
+    case 4:
+    case 6:
+    case 8:
+    case 10: stepRegion = cannonRegion, stepName = "cannon"; break;
+    case 5: stepRegion = stationA, stepName = "powder keg"; break;
+    case 7: stepRegion = stationB, stepName = "pile of shot"; break;
+    case 9: stepRegion = stationC, stepName = "rammer"; break;
+    default: break;
+  }
+  if (battle.loadMode != 0 && pointInRegion(cancelButton)) return "stop";
+  if (stepName && pointInRegion(stepRegion)) return stepName;
+  const Named panel[] = {
+      {loadButton, "load"},     {elevationUp, "elevation up"}, {elevationDown, "elevation down"},
+      {exitButton, exitName},   {fireButton, "fire"},          {moveLeftA, "walk left"},
+      {moveLeftB, "walk left"}, {moveRightA, "walk right"},    {moveRightB, "walk right"},
+      {cancelButton, "stop"},
+  };
+  for (const Named& thing : panel) {
+    if (pointInRegion(thing.region)) return thing.name;
+  }
+  // The deck is in reach only while loading.
+  const Named deck[] = {
+      {cannonRegion, "cannon"},   {drillStart, "sponge bucket"}, {stationA, "powder keg"},
+      {stationB, "pile of shot"}, {stationC, "rammer"},
+  };
+  for (const Named& thing : deck) {
+    if (battle.loadMode != 0 && pointInRegion(thing.region)) return thing.name;
+  }
+  for (int16_t i = 1; i <= kLastGun; ++i) {
+    if (!pointInRegion(gunRegion(i))) continue;
+    static char name[32];
+    const int16_t state = voyage.gunState[i];
+    const char* how = state == kGunLoaded      ? "loaded"
+                      : state == kGunMarked    ? "marked"
+                      : state == kGunDestroyed ? "destroyed"
+                                               : "empty";
+    std::snprintf(name, sizeof name, "gun %d, %s", int(i), how);
+    return name;
+  }
+  return "";
 }
 
 void buttonPressed() {

@@ -45,6 +45,10 @@ constexpr Region gunRegion(int16_t i) { return Region{184, int16_t(8 + 4 * i), 1
 constexpr uint8_t kCellDestroyed = 170, kCellLoaded = 85, kCellEmpty = 255;
 
 void buttonPressed();
+// The name of the control or the thing on deck under the arrow, for a player
+// who cannot see the picture: first what a press would act on in this step of
+// the loading, in buttonPressed's order, then whatever else lies there.
+const char* battleArrowName();
 void fireGun();
 void moveToGun(int16_t dir);
 bool movePending();

@@ -79,7 +79,7 @@ function(kestrel_add_rooms root host)
   kestrel_room(host/files SOURCES safe_file.cpp user_files.cpp png_file.cpp ${png} LIBRARIES ${png_library})
   kestrel_room(machine BUILT_ON host/files
     HOST_HEADERS host.h input_stream.h gameport.h pc_keys.h realtime.h screenshot.h pause.h data_overlay.h
-                 bios_font.h
+                 bios_font.h narration.h
     PRIVATE_HEADERS internal.h pause_machine.h)
   kestrel_room(audio USES machine_host host/files)
 
@@ -106,7 +106,7 @@ function(kestrel_add_rooms root host)
     PRIVATE_HEADERS game_view.h help_texts.h pages.h paint.h sheets.h)
 
   # The hosts that drive the machine.
-  kestrel_room(host/headless USES machine_host audio host/files PRIVATE_HEADERS script.h)
+  kestrel_room(host/headless USES machine_host audio host/files PRIVATE_HEADERS script.h narration_log.h)
   kestrel_room(host/recording USES machine_host audio host/files)
   set(start_uses host/headless host/recording)
   if(host STREQUAL "sdl")

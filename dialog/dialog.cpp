@@ -9,6 +9,7 @@
 #include "clock/timer.h"
 #include "core/program.h"
 #include "core/reset.h"
+#include "dialog/arrow_names.h"
 #include "dialog/texts.h"
 #include "graphics/fastfont.h"
 #include "graphics/picdraw.h"
@@ -124,6 +125,58 @@ void formatMessage(char* out, const char* format, const DialogArg* args, int cou
   }
   GAME_ASSERT(length < kMessageCapacity);
   out[length] = 0;
+}
+// The dialog's words and buttons as a screen reader says them: the message
+// with its line breaks and runs of spaces as single spaces, then the labels.
+// Narration only: nothing here is read by the game.
+struct ShownButtons {
+  Region regions[kMaxButtons] = {};
+  char labels[kMaxButtons][kLineText + 1] = {};
+  int16_t count = 0;
+};
+ShownButtons shownButtons;
+
+// The label of the button a press would take, in the poll's order.
+const char* buttonUnderArrow() {
+  for (int16_t i = 0; i < shownButtons.count; ++i) {
+    if (pointInRegion(shownButtons.regions[i])) return shownButtons.labels[i];
+  }
+  return "";
+}
+
+void appendWords(char* out, int capacity, int* length, const char* text) {
+  for (const char* p = text; *p != 0; ++p) {
+    bool space = *p == ' ' || *p == '\n';
+    if (space && (*length == 0 || out[*length - 1] == ' ')) continue;
+    if (*length < capacity - 1) out[(*length)++] = space ? ' ' : *p;
+  }
+  out[*length] = 0;
+}
+
+void narrateDialog(const char* message, const char* rowText, const Region* buttons, int16_t count) {
+  shownButtons.count = 0;
+  const char* p = rowText;
+  for (int16_t i = 0; i < count; ++i) {
+    while (*p == ' ') ++p;
+    int n = 0;
+    while (*p != 0 && *p != ' ' && n < kLineText) shownButtons.labels[i][n++] = *p++;
+    shownButtons.labels[i][n] = 0;
+    shownButtons.regions[i] = buttons[i];
+  }
+  shownButtons.count = count;
+  constexpr int kCapacity = kMessageCapacity + 80;
+  char text[kCapacity];
+  int length = 0;
+  text[0] = 0;
+  appendWords(text, kCapacity, &length, message);
+  if (length > 0 && text[length - 1] == ' ') text[--length] = 0;
+  appendWords(text, kCapacity, &length, count == 1 ? " Button: " : " Buttons: ");
+  for (int16_t i = 0; i < count; ++i) {
+    if (i > 0) appendWords(text, kCapacity, &length, ", ");
+    appendWords(text, kCapacity, &length, shownButtons.labels[i]);
+  }
+  if (length > 0 && std::strchr(".!?", text[length - 1]) == nullptr) appendWords(text, kCapacity, &length, ".");
+  platform::narrate(text);
 }
 }  // namespace
 
@@ -241,14 +294,18 @@ int16_t showDialogWith(Dialog d, const DialogArg* args, int count) {
   setPointerClip(row);
   showPointer(oldX, oldY);
 
+  narrateDialog(message, dialogButtons(n), buttons, buttonCount);
   int16_t chosen = -1;
-  while (chosen < 0) {
-    pollPointer(1, 1);
-    for (int16_t i = 0; i < buttonCount; ++i) {
-      // A quit request takes the first button tested, wherever the pointer is.
-      if (pointInRegion(buttons[i]) || quitFlag) {
-        chosen = i;
-        break;
+  {
+    ArrowNaming naming(buttonUnderArrow);
+    while (chosen < 0) {
+      pollPointer(1, 1);
+      for (int16_t i = 0; i < buttonCount; ++i) {
+        // A quit request takes the first button tested, wherever the pointer is.
+        if (pointInRegion(buttons[i]) || quitFlag) {
+          chosen = i;
+          break;
+        }
       }
     }
   }

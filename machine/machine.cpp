@@ -9,6 +9,7 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
+#include "machine/narration.h"
 #include "machine/pause_machine.h"
 
 namespace platform {
@@ -319,6 +320,8 @@ namespace {
   // A read the game marked as its wait for the player (a held button answering
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
+  // Read only: the arrow's place as the game last left it, told to the host.
+  narrateArrow();
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   // F1 or the player gone: the game stands still here until the pause ends.
   if (gamePaused()) holdWhilePaused();

@@ -190,6 +190,20 @@ bool directMouse();
 bool mousePlace(int16_t* x, int16_t* y);
 
 // ---------------------------------------------------------------------------
+// Narration, for a player who cannot see the screen: what the game shows in
+// words, and the name of the thing under the arrow. Output only: a host may
+// speak it or ignore it, and nothing of it ever comes back to the game.
+// A dialog's text and its buttons, as the box shows them.
+void narrate(const char* text);
+// The name of what lies under the arrow now ("" for nothing, null for no news:
+// the arrow is hidden): read only, never a pump, a wait or a random draw, since
+// the machine asks it at every pump.
+using ArrowNamer = const char* (*)();
+// The screen waiting for a press names its regions; null: nothing is named.
+void setArrowNamer(ArrowNamer namer);
+ArrowNamer arrowNamer();
+
+// ---------------------------------------------------------------------------
 // Data files. Names are given as the game has them ("pak\LOGO.pak"): backslashes
 // are path separators below the data directory and letter case is found whatever
 // it is on disk. Opens for reading only ("rb") and never blocks: nullptr with

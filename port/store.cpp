@@ -3,6 +3,7 @@
 #include "port/store.h"
 
 #include "core/state.h"
+#include "dialog/arrow_names.h"
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
 #include "dialog/texts.h"
@@ -18,6 +19,10 @@ const Region kStoreRegions[kStoreRegionCount] = {
     {84, 38, 138, 56},  // shopkeeper
     {0, 51, 60, 77},    // window
     {0, 17, 96, 29},    // door
+};
+
+const char* const kStoreRegionNames[kStoreRegionCount] = {
+    "crew", "cannonball and powder", "provisions", "shopkeeper (news)", "window", "door",
 };
 
 namespace {
@@ -91,6 +96,7 @@ void buyNews() {
 void generalStore() {
   showPortPicture("pak\\genstore.pak");
   showDialog<Dialog::storeWelcome>();
+  ArrowNaming naming([] { return nameUnderArrow(kStoreRegions, kStoreRegionNames, kStoreRegionCount); });
   while (!quitFlag) {
     showPointer(pointer.pointerX, pointer.pointerY);
     pollPointer(1, 1);

@@ -4,6 +4,7 @@
 
 #include "clock/timer.h"
 #include "core/reset.h"
+#include "dialog/arrow_names.h"
 #include "dialog/regions.h"
 #include "dialog/texts.h"
 #include "graphics/picdraw.h"
@@ -136,8 +137,14 @@ Deal trade(int16_t good, int16_t sell, int16_t level) {
 
 }  // namespace
 
+const char* manifestArrowName() {
+  int16_t good = hitRegion(kManifestRegions, kGoodsCount);
+  return good < 0 ? "" : goodName(good);
+}
+
 void manifestScreen(int16_t sell) {
   showPortPicture("pak\\manifest.pak");
+  ArrowNaming naming(manifestArrowName);
   while (!quitFlag) {
     showPointer(pointer.pointerX, pointer.pointerY);
     pollPointer(1, 1);

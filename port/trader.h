@@ -32,6 +32,8 @@ extern TraderState trader;
 
 // The eight goods on the manifest picture, Tea to Rum.
 extern const Region kManifestRegions[kGoodsCount];
+// The name under the arrow on the manifest: the good's, as the game writes it.
+const char* manifestArrowName();
 
 // The trader until the player goes back to the ship or a quit is asked. Only
 // for a trading port. Loaded guns are emptied on arrival, their shot lost.

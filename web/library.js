@@ -28,4 +28,12 @@ mergeInto(LibraryManager.library, {
   kestrel_web_pause: function (paused) {
     Module.kestrel.paused(paused !== 0);
   },
+  // Continuing the last voyage (continue.js).
+  kestrel_web_replay_ended: function () {
+    if (Module.kestrel.replayEnded) Module.kestrel.replayEnded();
+  },
+  // For a screen reader (web/narration.js): 0 a dialog's words, 1 the arrow's thing.
+  kestrel_web_narrate: function (kind, text) {
+    if (window.kestrelNarration) window.kestrelNarration.tell(kind, UTF8ToString(text));
+  },
 });

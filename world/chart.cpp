@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "dialog/arrow_names.h"
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
 #include "dialog/texts.h"
@@ -65,6 +66,7 @@ void drawPanelRule(unsigned char left, unsigned char right) {
 
 // Waits for a press on a place and returns it; -1 when a quit came first.
 int16_t pickPlace() {
+  ArrowNaming naming(chartArrowName);
   for (;;) {
     pollPointer(1, 1);
     int16_t place = hitRegion(kChartRegions, kChartRegionCount);
@@ -83,6 +85,12 @@ bool confirmSail() {
 }
 
 }  // namespace
+
+const char* chartArrowName() {
+  // The places are numbered as the chart's regions are.
+  int16_t place = hitRegion(kChartRegions, kChartRegionCount);
+  return place < 0 ? "" : placeName(place);
+}
 
 void drawStatusPanel() {
   char row[kRowCapacity];

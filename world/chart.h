@@ -9,6 +9,8 @@
 // strip one byte column wide (a multiple of 3, where the keypad's steps land).
 extern const Region kChartRegions[];
 constexpr int16_t kChartRegionCount = 11;
+// The name under the arrow on the chart: the place's, as the game writes it.
+const char* chartArrowName();
 
 // Shows the chart and the panel, lets the player point at a place and confirm
 // the sail, then charges the passage. Returns with voyage.destination chosen

@@ -4,6 +4,7 @@
 #include "world/islands.h"
 
 #include "core/state.h"
+#include "dialog/arrow_names.h"
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
 #include "graphics/picdraw.h"
@@ -66,6 +67,11 @@ const Region treasureSpots[kTreasureSpotCount] = {
     {90, 23, 96, 23}, {42, 20, 54, 23}, {102, 47, 114, 50}, {78, 32, 90, 35}, {48, 56, 60, 59}, {72, 62, 84, 65},
 };
 
+const char* const kTreasureSpotNames[kTreasureSpotCount] = {
+    "the X by the goats",      "the X on the western cape", "the X by the pool",
+    "the X by the palm trees", "the X on the eastern cape", "the X on the islet",
+};
+
 namespace {
 
 // One search of the treasure map: a day passes, one press picks the spot.
@@ -73,7 +79,10 @@ void searchTreasure() {
   advanceDays(1);
   showScreen("pak\\map.pak");
   showPointer(pointer.pointerX, pointer.pointerY);
-  pollPointer(1, 1);
+  {
+    ArrowNaming naming([] { return nameUnderArrow(treasureSpots, kTreasureSpotNames, kTreasureSpotCount); });
+    pollPointer(1, 1);
+  }
   // A quit request is no press: nobody digs.
   if (quitFlag) return;
   int16_t spot = hitRegion(treasureSpots, kTreasureSpotCount);

@@ -9,6 +9,8 @@
 constexpr int kTreasureSpotCount = 6;
 // Spot i is the place on the map that clue i describes (pointer coordinates).
 extern const Region treasureSpots[kTreasureSpotCount];
+// The spots' names under the arrow: the landmark each is marked beside.
+extern const char* const kTreasureSpotNames[kTreasureSpotCount];
 // clueIndex once the treasure is dug up: no spot matches it any more.
 constexpr int16_t kTreasureTaken = -99;
 

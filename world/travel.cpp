@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "core/reset.h"
 #include "core/state.h"
+#include "dialog/arrow_names.h"
 #include "dialog/dialog.h"
 #include "dialog/regions.h"
 #include "graphics/picdraw.h"
@@ -27,6 +28,8 @@ const Region kBootyRegions[kBootyRegionCount] = {
     {96, 41, 188, 77},  // the enemy's gold
 };
 
+const char* const kBootyRegionNames[kBootyRegionCount] = {"the enemy's log", "the enemy's gold"};
+
 namespace {
 
 constexpr int16_t kFewestMenToSail = 16;  // 15 or fewer can no longer sail
@@ -46,6 +49,7 @@ int16_t chooseBooty() {
   showPicture(picdraw.pictureBuffer);
   showPointer(pointer.pointerX, pointer.pointerY);
   int16_t choice = -1;
+  ArrowNaming naming([] { return nameUnderArrow(kBootyRegions, kBootyRegionNames, kBootyRegionCount); });
   for (;;) {
     pollPointer(1, 1);
     choice = hitRegion(kBootyRegions, kBootyRegionCount);

@@ -8,6 +8,8 @@
 
 // The booty screen's choices, her log above her gold.
 extern const Region kBootyRegions[];
+// Their names under the arrow, for a player who cannot see the picture.
+extern const char* const kBootyRegionNames[];
 constexpr int16_t kBootyRegionCount = 2;
 constexpr int16_t kBootyLog = 0;
 constexpr int16_t kBootyGold = 1;

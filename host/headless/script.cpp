@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/headless/headless.h"
+#include "host/headless/narration_log.h"
 #include "host/headless/script.h"
 #include "host/headless/script_source.h"
 #include "machine/host.h"
@@ -294,6 +295,13 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
     std::string path(rest);
     if (path.find('\0') != std::string::npos || !writeScreenshot(path.c_str()))
       scriptError(lineNumber, "cannot write " + shownInMessage(rest) + ": " + std::strerror(errno));
+    return true;
+  }
+  if (command == "narration") {
+    if (rest.empty()) scriptError(lineNumber, "narration needs a file name");
+    std::string path(rest), reason = "a NUL in the name";
+    if (path.find('\0') != std::string::npos || !startNarrationLog(path, &reason))
+      scriptError(lineNumber, "cannot write " + shownInMessage(rest) + ": " + reason);
     return true;
   }
   if (command == "quit") {

@@ -82,6 +82,7 @@ struct Session {
   std::vector<SpeakerEvent> heldMode, heldChannel2, heldNoise;
   SpeakerEvent heldPort61{};
   bool anyPort61 = false;
+  void (*replayEnded)() = nullptr;
 };
 
 Session session;
@@ -174,6 +175,12 @@ void checkpointWhenDue() {
   if (now - session.lastCheckpoint < std::chrono::seconds(kCheckpointSeconds)) return;
   session.lastCheckpoint = now;
   writeCheckpoint(false);
+}
+
+// The game stands still in a pause: the run so far is kept now.
+void pauseChangedKeeping(bool paused) {
+  if (paused && session.writing && session.checkpointed && !session.writeFailed) writeCheckpoint(false);
+  if (session.inner.pauseChanged) session.inner.pauseChanged(paused);
 }
 
 uint64_t sessionNow() { return session.clock; }
@@ -282,6 +289,7 @@ void postRecordedEvents() {
   if (session.pending.kind == Record::endMark && session.continuing) {
     // Live from the next pump: a game that ends before it asks for one ended
     // where the recorded game ended.
+    if (!session.liveDue && session.replayEnded) session.replayEnded();
     session.liveDue = true;
     return;
   }
@@ -353,9 +361,9 @@ void install(Backend front) {
   front.mouseInUse = innerMouseInUse;
   front.speaker = innerSpeaker;
   front.fileWritten = session.inner.fileWritten;
-  // A pause is the host's: the session neither sees nor keeps it.
+  // A pause is the host's: the session keeps none of it (but the run so far).
   front.pausedEvents = session.inner.pausedEvents;
-  front.pauseChanged = session.inner.pauseChanged;
+  front.pauseChanged = pauseChangedKeeping;
   setBackend(front);
   rebaseMachineClock();
 }
@@ -510,7 +518,7 @@ void goLive() {
   front.speaker = innerSpeaker;
   front.fileWritten = session.inner.fileWritten;
   front.pausedEvents = session.inner.pausedEvents;
-  front.pauseChanged = session.inner.pauseChanged;
+  front.pauseChanged = pauseChangedKeeping;
   front.pumpEvents = recordingPump;
   front.shutdown = recordingShutdown;
   if (session.recordLive) {
@@ -596,6 +604,8 @@ void startContinue(bool window, bool record) {
   front.speaker = holdSpeaker;
   setBackend(front);
 }
+
+void whenReplayEnds(void (*hook)()) { session.replayEnded = hook; }
 
 void startPlayback(bool paced) {
   session.paced = paced;

@@ -72,8 +72,10 @@ bool startRecording(const std::string& path);
 // continued: directory/last.kestrec, the runs before it kept as last-1 to
 // last-3 (older ones dropped). The whole recording so far replaces the file
 // every kCheckpointSeconds of real time and at the end, so a killed game loses
-// at most that much; a file made by a checkpoint has no end record. False after
-// one line when the directory cannot be used (the game then plays unrecorded).
+// at most that much; a file made by a checkpoint has no end record. A pause
+// (help, the player away) checkpoints too: the game stands still there, and a
+// run closed meanwhile loses nothing. False after one line when the directory
+// cannot be used (the game then plays unrecorded).
 constexpr int kCheckpointSeconds = 2;
 constexpr int kKeptRuns = 4;
 std::string lastRunPath(const std::string& directory, int back = 0);
@@ -90,6 +92,10 @@ bool loadContinue(const std::string& directory);
 // as the last run again, the old input then the new, unless record is false.
 // A game that ends during the replay ended by its own rules: one line says so.
 void startContinue(bool window, bool record);
+// Called in the pump where a continued run's replay has reached its end,
+// before the game goes live: a host may hold the game there (a pause), so
+// that it stands exactly where the run ended until the player is back.
+void whenReplayEnds(void (*hook)());
 // Plays back what loadPlayback read: paced to the recorded clock (the window),
 // or as fast as the machine runs (headless). From here on the game reads the
 // recorded score table and writes none of the player's files.

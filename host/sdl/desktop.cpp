@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/sdl/parts.h"
 #include "machine/host.h"
@@ -155,12 +156,35 @@ Backend makeBackend() {
   return b;
 }
 
+// Wayland's library reports on the standard error stream that it cannot find
+// its socket: with no WAYLAND_SOCKET, no absolute WAYLAND_DISPLAY and no
+// XDG_RUNTIME_DIR it never can, and that line would come before the game's
+// own. SDL then tries its other drivers in their usual order, as it would after
+// Wayland failed. A driver the player named is left alone.
+void skipUnreachableWayland() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  bool reachable = set("WAYLAND_SOCKET") || (display && display[0] == '/') || set("XDG_RUNTIME_DIR");
+  if (reachable || set("SDL_VIDEODRIVER")) return;
+  std::string others;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (!driver || std::strcmp(driver, "wayland") == 0) continue;
+    others += (others.empty() ? "" : ",") + std::string(driver);
+  }
+  if (!others.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 }  // namespace
 
 bool start(const DesktopOptions& options) {
   realtimeNow();  // machine time 0 is now
   // The program's own handlers decide what the terminal's signals mean.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  skipUnreachableWayland();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "kestrel: cannot open the window: %s (try --headless)\n", SDL_GetError());
     return false;

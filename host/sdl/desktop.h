@@ -14,6 +14,9 @@ struct DesktopOptions {
   int volume = 100;  // per cent
   bool speakerFilter = false;
   bool directPointer = false;
+  // The settings file's answer to the device menu, by its number there (1
+  // keyboard, 2 joystick, 3 mouse); 0: the menu asks. Read, never changed.
+  int device = 0;
 };
 
 // The settings file: $XDG_CONFIG_HOME/kestrel/kestrel.conf, else

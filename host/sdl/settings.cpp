@@ -44,6 +44,15 @@ bool parseSwitch(const char* text, bool* out) {
   return false;
 }
 
+// The device menu's answer by name, stored as its number in the menu.
+bool parseDevice(const char* text, int* out) {
+  static const char* const kNames[] = {"keyboard", "joystick", "mouse"};
+  for (int i = 0; i < 3; ++i) {
+    if (std::strcmp(text, kNames[i]) == 0) return *out = i + 1, true;
+  }
+  return false;
+}
+
 // One line's key and value; 0 (a line inih counts as bad) when either is not known.
 int takeSetting(void* user, const char* section, const char* key, const char* value) {
   DesktopOptions& o = *static_cast<DesktopOptions*>(user);
@@ -53,6 +62,7 @@ int takeSetting(void* user, const char* section, const char* key, const char* va
   if (std::strcmp(key, "volume") == 0) return parseWhole(value, 0, 100, &o.volume);
   if (std::strcmp(key, "speaker_filter") == 0) return parseSwitch(value, &o.speakerFilter);
   if (std::strcmp(key, "direct_pointer") == 0) return parseSwitch(value, &o.directPointer);
+  if (std::strcmp(key, "device") == 0) return parseDevice(value, &o.device);
   return 0;
 }
 
@@ -96,7 +106,9 @@ void saveSetting(Setting setting, int value) {
   std::string path = settingsPath();
   if (path.empty() || !makeDirectories(path.substr(0, path.find_last_of('/')))) return;
   const DesktopOptions& v = settings.values;
-  char text[512];
+  static const char* const kDeviceLines[] = {"# device = keyboard, joystick or mouse answers the device menu\n",
+                                             "device = keyboard\n", "device = joystick\n", "device = mouse\n"};
+  char text[768];
   int n = std::snprintf(text, sizeof text,
                         "# Kestrel's settings, written by the game when they change in it. A line\n"
                         "# \"key = value\"; the command line overrides a setting for its run.\n"
@@ -106,9 +118,10 @@ void saveSetting(Setting setting, int value) {
                         "# volume: 0-100 per cent\n"
                         "volume = %d\n"
                         "speaker_filter = %s\n"
-                        "direct_pointer = %s\n",
+                        "direct_pointer = %s\n"
+                        "%s",
                         v.scale, v.fullscreen ? "yes" : "no", v.volume, v.speakerFilter ? "yes" : "no",
-                        v.directPointer ? "yes" : "no");
+                        v.directPointer ? "yes" : "no", kDeviceLines[v.device >= 1 && v.device <= 3 ? v.device : 0]);
   // A settings file that cannot be written leaves the game as it is.
   if (n > 0 && size_t(n) < sizeof text) writeWholeFile(path, text, size_t(n));
 }

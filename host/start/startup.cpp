@@ -15,6 +15,7 @@
 #include "host/headless/headless.h"
 #include "host/recording/recording.h"
 #include "host/recording/wav_capture.h"
+#include "host/start/device_answer.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
@@ -107,6 +108,11 @@ int startBackend(const StartOptions& options) {
     std::fprintf(stderr, "kestrel: --continue goes with neither --record nor --playback\n");
     return 2;
   }
+  if (options.device != PointingDevice::ask && (playback || options.continueLastRun)) {
+    std::fprintf(stderr,
+                 "kestrel: --device goes with neither --playback nor --continue: the recording holds the answer\n");
+    return 2;
+  }
   // A file that cannot be played is refused before anything starts.
   if (playback && !recording::loadPlayback(options.playbackPath)) return 1;
   setPauseWhenAway(options.pauseWhenAway);
@@ -120,15 +126,26 @@ int startBackend(const StartOptions& options) {
   // replay: its front goes when the game goes live, the sound file's stays.
   if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   if (continuing) {
+#ifdef KESTREL_HAVE_WEB
+    // The page's player pressed a button and may look away: held where the run was left.
+    if (!options.headless) recording::whenReplayEnds(web::holdAtReplayEnd);
+#endif
     recording::startContinue(!options.headless, options.recordLastRun);
   } else {
-#ifdef KESTREL_HAVE_SDL
-    // So that a run ended by a closed window, a signal or a kill can go on.
+#if defined(KESTREL_HAVE_SDL) || defined(KESTREL_HAVE_WEB)
+    // So that a run ended by a closed window or page, a signal or a kill can go on.
     if (!options.headless && !playback && options.recordPath.empty() && options.recordLastRun &&
         !stateDirectory.empty()) {
       recording::startLastRunRecording(stateDirectory);
     }
 #endif
+  }
+  // Last, in front of the recorders: they take its keys as the player's. The
+  // settings file's answer is no part of a recording played or continued.
+  if (options.device != PointingDevice::ask) {
+    answerDeviceMenu(options.device);
+  } else if (!playback && !continuing) {
+    answerDeviceMenu(options.savedDevice);
   }
   return 0;
 }
@@ -141,12 +158,14 @@ void loadSettings([[maybe_unused]] StartOptions& options) {
   desktop.volume = options.volume;
   desktop.speakerFilter = options.speakerFilter;
   desktop.directPointer = options.directPointer;
+  desktop.device = int(options.savedDevice);
   sdl::loadSettings(&desktop);
   options.scale = desktop.scale;
   options.fullscreen = desktop.fullscreen;
   options.volume = desktop.volume;
   options.speakerFilter = desktop.speakerFilter;
   options.directPointer = desktop.directPointer;
+  options.savedDevice = PointingDevice(desktop.device);
 #endif
 }
 
@@ -201,6 +220,11 @@ std::string defaultDataDirectory() {
   return beside;
 }
 
-void addScriptCommand(const std::string& name, ScriptCommand handler) { headless::addScriptCommand(name, handler); }
+void addScriptCommand(const std::string& name, ScriptCommand handler) {
+  headless::addScriptCommand(name, handler);
+#ifdef KESTREL_HAVE_WEB
+  if (name == "dump") web::setStateDumpCommand(handler);
+#endif
+}
 
 }  // namespace platform

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// The pointing device menu's answers, by their numbers in it; ask: the menu
+// waits for the player.
+enum class PointingDevice { ask = 0, keyboard = 1, joystick = 2, mouse = 3 };
+// keyboard, joystick or mouse; false for anything else.
+bool parsePointingDevice(const std::string& name, PointingDevice* device);
+
 struct StartOptions {
   bool headless = false;
   // Desktop.
@@ -29,6 +35,11 @@ struct StartOptions {
   // Replays the last run and goes on from where it ended (in the window, or
   // headless with a script).
   bool continueLastRun = false;
+  // The device menu answered at start as the player would type it: from the
+  // command line (refused with a recording to play, which holds its own
+  // answer), else from the settings file (then left out for a recording).
+  PointingDevice device = PointingDevice::ask;
+  PointingDevice savedDevice = PointingDevice::ask;
 };
 
 // Starts the back end: 0 when it runs, otherwise the exit status to end with,

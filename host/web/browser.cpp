@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/speaker_render.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/narration.h"
 #include "machine/pause.h"
 #include "machine/pc_keys.h"
 #include "machine/realtime.h"
@@ -27,7 +29,9 @@ int kestrel_web_audio_rate();             // 0 until sound is on
 void kestrel_web_audio_push(const float* samples, int count);
 void kestrel_web_mouse_in_use(int inUse);
 void kestrel_web_file_written();
-void kestrel_web_pause(int paused);  // the page silences its sound meanwhile
+void kestrel_web_pause(int paused);                    // the page silences its sound meanwhile
+void kestrel_web_narrate(int kind, const char* text);  // 0 a dialog, 1 the arrow's thing
+void kestrel_web_replay_ended();                       // a continued run stands where it was left
 }
 
 namespace platform::web {
@@ -53,6 +57,7 @@ enum RecordKind : int32_t {
   stick = 5,        // connected | fire << 1, x and y in 1/32767
   away = 6,         // the page was hidden or the window left
   mousePlace = 7,   // x, y: the pixel of the picture touched or pointed at (direct pointer)
+  pageAsks = 8,     // what (1: a state dump): the page's own, never the game's
 };
 
 struct Video {
@@ -114,6 +119,12 @@ void renderAudio(uint64_t now) {
 
 void speakerEvent(const SpeakerEvent& event) { speakerRendererPush(audio.renderer, event); }
 
+// ---- What the page asks of the host (continue.js): read-only of the game.
+void (*stateDumpCommand)(const std::string&) = nullptr;
+void answerPage(int32_t what) {
+  if (what == 1 && stateDumpCommand) stateDumpCommand("");
+}
+
 void postMouseButton(bool down) {
   mouse.held = down;
   InputEvent event;
@@ -166,6 +177,7 @@ void takeRecord(const int32_t* r) {
       postInput(event);
       break;
     }
+    case pageAsks: answerPage(r[1]); break;
     default: break;
   }
 }
@@ -232,6 +244,11 @@ void pauseChanged(bool paused) {
   realtimeSkip(realtimeNow() - pausedSince);
 }
 
+// Words for the page's screen reader regions; the page never answers.
+void narrateToPage(NarrationKind kind, const char* text) {
+  kestrel_web_narrate(kind == NarrationKind::shown ? 0 : 1, text);
+}
+
 bool mousePresent() { return true; }
 void mouseInUse(bool inUse) { kestrel_web_mouse_in_use(inUse); }
 bool shutdown() {
@@ -256,6 +273,7 @@ bool start() {
   b.pauseChanged = pauseChanged;
   setBackend(b);
   resetMachine();
+  setNarrationSink(narrateToPage);
   return true;
 }
 
@@ -263,6 +281,15 @@ void keepFilesInPageStorage() {
   Backend b = backend();
   b.fileWritten = kestrel_web_file_written;
   setBackend(b);
+  // A script played in the page is told to its screen reader regions too.
+  setNarrationSink(narrateToPage);
 }
+
+void holdAtReplayEnd() {
+  kestrel_web_replay_ended();
+  playerAway();
+}
+
+void setStateDumpCommand(void (*dump)(const std::string& arguments)) { stateDumpCommand = dump; }
 
 }  // namespace platform::web

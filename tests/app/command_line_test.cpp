@@ -48,14 +48,15 @@ TEST(CommandLine, HelpListsEveryOptionOnOneLineEachAndEndsWell) {
        {"--help",          "--version",         "--fullscreen",     "--window",         "--scale N",
         "--no-sound",      "--volume 0-100",    "--data DIR",       "--headless",       "--script FILE",
         "--wav FILE",      "--dump-state FILE", "--direct-pointer", "--speaker-filter", "--record FILE",
-        "--playback FILE", "--no-settings",     "--continue",       "--no-record-last", "--no-pause-on-focus-loss"}) {
+        "--playback FILE", "--no-settings",     "--continue",       "--no-record-last", "--no-pause-on-focus-loss",
+        "--device DEVICE"}) {
     size_t at = o.out.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << option;
     // Its line says what it does.
     size_t end = o.out.find('\n', at);
     EXPECT_GT(end - at, std::string(option).size() + 8) << option;
   }
-  EXPECT_EQ(lineCount(o.out), 21u);  // the heading and one line an option
+  EXPECT_EQ(lineCount(o.out), 22u);  // the heading and one line an option
 }
 
 TEST(CommandLine, VersionNamesTheGameItsCopyrightAndItsLicence) {
@@ -104,6 +105,9 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongInOneLineThenTheUsage) {
       {"--data ''", "kestrel: bad value for --data: '' (expected a directory)"},
       {"--headless=yes", "kestrel: --headless takes no value"},
       {"--headless --wav", "kestrel: --wav needs a value (FILE)"},
+      {"--device pen", "kestrel: bad value for --device: 'pen' (expected keyboard, joystick or mouse)"},
+      {"--device=Mouse", "kestrel: bad value for --device: 'Mouse' (expected keyboard, joystick or mouse)"},
+      {"--device", "kestrel: --device needs a value (DEVICE)"},
   };
   for (const Case& c : cases) {
     Output o = runWithStreams(c.arguments);
@@ -140,6 +144,36 @@ TEST(CommandLine, AStateDumpOrASoundFileWithoutAScriptIsAWindowRun) {
     EXPECT_FALSE(std::filesystem::exists(file)) << option;
   }
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// No display at all, as in a bare terminal or a service: the game's own line is
+// all the player reads (no library's probing before it), and the start failed.
+TEST(CommandLine, WithoutADisplayTheGameSaysSoAloneAndEndsWithStatusOne) {
+  std::string home = std::filesystem::temp_directory_path() / ("kestrel_nodisplay_" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  const std::string expected =
+      "kestrel: no display found; start it from a desktop session, or run it without one with --headless (see "
+      "README)\n";
+  // Without XDG_RUNTIME_DIR too (nothing of Wayland can be reached), and with
+  // one that holds no Wayland socket.
+  for (const char* runtime : {"", "XDG_RUNTIME_DIR=/nonexistent"}) {
+    std::string prefix = "unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SDL_VIDEODRIVER XDG_RUNTIME_DIR; " +
+                         std::string(runtime) + " HOME=" + programtest::shellQuoted(home) +
+                         " XDG_CONFIG_HOME=" + programtest::shellQuoted(home + "/config") +
+                         " XDG_STATE_HOME=" + programtest::shellQuoted(home + "/state") +
+                         " XDG_DATA_HOME=" + programtest::shellQuoted(home + "/data");
+    programtest::ProgramRun run = programtest::runKestrel("", prefix, 20);
+    EXPECT_TRUE(run.exited) << runtime;
+    EXPECT_EQ(run.status, 1) << runtime;
+    EXPECT_EQ(run.errors, expected) << runtime;
+  }
+  // Nothing is kept of a run that never began.
+  EXPECT_FALSE(std::filesystem::exists(home + "/state/kestrel/last.kestrec"));
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ function playNative(script, { scores, cutShort, args = [] } = {}) {
     stderr: run.stderr,
     dump: readFileSync(join(dir, 'dump.json'), 'utf8'),
     scores: existsSync(join(dir, 'pak', 'scores.dat')) ? readFileSync(join(dir, 'pak', 'scores.dat')) : null,
+    narration: existsSync(join(dir, 'narration.txt')) ? readFileSync(join(dir, 'narration.txt'), 'utf8') : null,
     screens: {},
   };
   for (const name of readdirSync(dir).filter((n) => n.endsWith('.png'))) {
@@ -724,6 +725,302 @@ test('the name is typed through a text field, as the system keyboard gives it', 
     const posted = await page.evaluate(() => ({ records: window.takenRecords, left: document.getElementById('typing').value }));
     assert.deepEqual(posted.records.filter((r) => r[0] === 1), [[1, 4, 1, 65], [1, 5, 0, 98]], 'A (shifted) and b, as keys with their characters');
     assert.equal(posted.left, '', 'the field is emptied for the next letter');
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- A screen reader: the live regions beside the canvas.
+const liveText = (page, id) => page.evaluate((which) => document.getElementById(which).textContent.trim(), id);
+test('a screen reader hears every dialog and the thing under the arrow, as the native game tells them', async () => {
+  const native = playNative('narration narration.txt\n' + wonScript);
+  assert.equal(native.status, 0, native.stderr);
+  const heard = native.narration.trimEnd().split('\n');
+  const context = await browser.newContext();
+  try {
+    await context.route('**/scripts/won.txt', (route) => route.fulfill({ body: wonScript, contentType: 'text/plain' }));
+    const page = await openPage(context, '?headless&script=scripts/won.txt');
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 60000 });
+    const told = await page.evaluate(() => window.kestrelNarration.told.map(({ kind, text }) => `${kind}: ${text}`));
+    assert.deepEqual(told, heard, 'the page was told what the native game tells, in the same order');
+    assert.ok(told.includes('arrow: Casablanca') && told.includes('arrow: door'), 'a port and the store\'s door were named');
+    const dialogs = told.filter((line) => line.startsWith('dialog: '));
+    assert.ok(dialogs.length > 100, `every dialog of the voyage was told (${dialogs.length})`);
+    // What the regions hold: the last dialog and the last thing named.
+    assert.equal('dialog: ' + (await liveText(page, 'narration-shown')), dialogs.at(-1));
+    assert.equal('arrow: ' + (await liveText(page, 'narration-pointer')), told.filter((l) => l.startsWith('arrow: ')).at(-1));
+    for (const id of ['narration-shown', 'narration-pointer']) {
+      assert.equal(await page.locator('#' + id).getAttribute('aria-live'), 'polite');
+    }
+    // Not seen: both inside a box of one pixel that shows nothing of them.
+    const unseen = await page.locator('#narration').boundingBox();
+    assert.ok(unseen.width <= 1 && unseen.height <= 1, 'the live regions are not seen');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('narration')).overflow), 'hidden');
+    assert.equal(await page.evaluate(() => document.getElementById('narration').parentElement.id), 'stage', 'beside the canvas');
+    assert.deepEqual(page.errors.filter((e) => e !== 'ExitStatus'), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('with the fingers, each dialog is in the live region as it opens, and the chart names the port under the arrow', async () => {
+  const context = await browser.newContext(phone);
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    const hears = async (id, pattern, what) => {
+      await page.waitForFunction(([which, source]) => new RegExp(source).test(document.getElementById(which).textContent.trim()),
+        [id, pattern.source], { timeout: 30000 }).catch(() => {});
+      assert.match(await liveText(page, id), pattern, what);
+    };
+    const key = (name) => page.getByRole('button', { name, exact: true }).tap();
+    await key('3');
+    await key('Enter');
+    await hears('narration-shown', /^Captain, Well have ye taken the time to read the instruction booklet yet\? Buttons: Aye, Nay\.$/, 'the booklet question');
+    await key('A key (space)');
+    const box = await page.locator('#screen').boundingBox();
+    const at = ([x, y]) => [box.x + ((x + 0.5) / 320) * box.width, box.y + ((y + 0.5) / 200) * box.height];
+    const cdp = await context.newCDPSession(page);
+    const finger = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+    const drag = async (from, to) => {
+      await finger('touchStart', at(from));
+      for (let i = 1; i <= 6; i++) {
+        await finger('touchMove', at([from[0] + ((to[0] - from[0]) * i) / 6, from[1] + ((to[1] - from[1]) * i) / 6]));
+        await page.waitForTimeout(30);
+      }
+      await finger('touchEnd', at(to));
+    };
+    const nay = [160, 110], aye = [64, 110], carryOn = [112, 130];
+    await drag(aye, nay);
+    await hears('narration-pointer', /^Nay$/, 'the arrow dragged onto Nay');
+    await page.touchscreen.tap(...at(nay));
+    await hears('narration-shown', /Davey Jones that is! Har! Har! Har! Button: Continue!$/, 'the dialog after the booklet');
+    await page.touchscreen.tap(...at(carryOn));
+    await hears('narration-shown', /Do ye need to read the ship's log\? Buttons: Aye, Nay\.$/, 'the log question');
+    await page.touchscreen.tap(...at(nay));
+    await hears('narration-shown', /Ye must now select thy destination from the chart! Button: Continue!$/, 'the chart\'s dialog');
+    await page.touchscreen.tap(...at(carryOn));
+    await page.waitForTimeout(500);
+    // Casablanca's strip on the chart: byte columns 27 to 30, lines 36 to 96.
+    await drag([40, 150], [112, 60]);
+    await hears('narration-pointer', /^Casablanca$/, 'the port under the arrow');
+    await drag([112, 60], [132, 50]);
+    await hears('narration-pointer', /^Tangier$/, 'the next port');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- Voyages kept and watched: a live run records itself in the browser's
+// storage, goes on after a reload from exactly where it was left ("Continue
+// last voyage"), and a recording is watched from a URL or a dropped file.
+const recordingFile = (name) => `voyages/${name}`;
+// The opening of tests/e2e/voyage.txt: to the chart, a course to Tobruk, the
+// anchor weighed; the encounter of that passage follows. As a script and as
+// the page's keys.
+const toThePassage = [
+  'type 1', 'key enter', 'key space', 'wait 20', 'settle',
+  'key kp6 12', 'key kp5', 'wait 20', 'settle',
+  'key kp5', 'wait 20', 'settle',
+  'key kp4 12', 'key kp5', 'wait 20', 'settle', 'screenshot log.png',
+  'key space', 'wait 20', 'settle', 'screenshot chart.png',
+  'key kp5', 'wait 20', 'settle',
+  'key kp7 30', 'key kp6 18', 'key kp2 9', 'key kp5', 'wait 20', 'settle', 'screenshot sail.png',
+  'key kp4 12', 'key kp5', 'wait 20', 'settle',
+];
+// The battle left and the port reached.
+const onToPort = ['key kp7 12', 'key kp3 2', 'key kp5', 'wait 20', 'settle', 'key kp4 12', 'key kp5', 'wait 20', 'settle'];
+const pageKeys = { enter: 'Enter', space: 'Space' };
+async function playLines(page, lines, native) {
+  for (const line of lines) {
+    const [command, name, count] = line.split(' ');
+    if (command === 'type') await page.keyboard.type(name);
+    else if (command === 'key') await press(page, pageKeys[name] || name.replace(/^kp/, 'Numpad'), Number(count || 1));
+    else if (command === 'wait') await page.waitForTimeout(Number(name) * 55);
+    else if (command === 'screenshot') await untilScreen(page, native.screens[name.replace(/\.png$/, '')], name);
+  }
+}
+// The page's store of runs, opened as the page opens it.
+const openRuns = () => new Promise((resolve, reject) => {
+  const request = indexedDB.open('kestrel-voyages', 1);
+  request.onupgradeneeded = () => {
+    request.result.createObjectStore('runs', { keyPath: 'key' });
+    request.result.createObjectStore('dropped');
+  };
+  request.onerror = () => reject(request.error);
+  request.onsuccess = () => resolve(request.result);
+});
+const keptRuns = (page, withBytes = false) => page.evaluate(`(${openRuns})()`).then(() => page.evaluate((withBytes) => new Promise((resolve, reject) => {
+  const request = indexedDB.open('kestrel-voyages', 1);
+  request.onerror = () => reject(request.error);
+  request.onsuccess = () => {
+    const got = request.result.transaction('runs').objectStore('runs').getAll();
+    got.onsuccess = () => resolve(got.result.map((run) => ({ key: run.key, size: run.bytes.length, ended: run.ended, bytes: withBytes ? [...run.bytes] : null })));
+  };
+}), withBytes));
+
+test('a voyage reloaded in the middle of a passage is continued from exactly where it stood, and plays on', async () => {
+  const native = playNative(toThePassage.join('\n') + '\n' + onToPort.join('\n') + '\nscreenshot port.png\ndump\n');
+  assert.equal(native.status, 0, native.stderr);
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context, '?dump');
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    assert.equal(await page.locator('#continue').isVisible(), false, 'nothing to continue in a new browser');
+    await playLines(page, toThePassage, native);
+    await page.waitForTimeout(1500);  // the encounter of the passage, under way
+    // The player looks away: the game stands still, and the run so far is kept.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.waitForFunction(() => window.kestrelPage.paused);
+    await page.evaluate(() => window.kestrelPage.keepRun());
+    const left = await page.evaluate(() => window.kestrelPage.requestDump());
+    assert.ok(left.day > 0 || left.clockTicks > 0, 'a voyage under way');
+    const shownBefore = await canvasPixels(page);
+    // Loaded twice: a page left without a key pressed keeps the voyage the last run.
+    for (let load = 0; load < 2; load++) {
+      await page.reload();
+      await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+      await page.waitForTimeout(1200);
+    }
+    const button = page.getByRole('button', { name: 'Continue last voyage' });
+    assert.ok(await button.isVisible(), 'the button is shown for a run left unfinished');
+    await Promise.all([page.waitForNavigation(), button.click()]);
+    await page.waitForFunction(() => window.kestrelPage.continued === 'live', null, { timeout: 60000 });
+    const replayMs = await page.evaluate(() => window.kestrelPage.replayMs);
+    console.log(`figure: the page continued a run of ${(left.clockTicks / 18.2).toFixed(0)} s in ${replayMs.toFixed(0)} ms`);
+    assert.equal(await page.evaluate(() => window.kestrelPage.paused), true, 'held where it was left');
+    assert.deepEqual(await page.evaluate(() => window.kestrelPage.requestDump()), left, 'the state just before the reload');
+    await untilScreen(page, shownBefore, 'the same screen, held');
+    assert.ok(!new URL(page.url()).searchParams.has('continue'), 'a reload goes on with the continued run');
+    // A key ends the pause (no key of the game's), and the voyage goes on to port.
+    await press(page, 'Space');
+    await page.waitForFunction(() => !window.kestrelPage.paused);
+    await playLines(page, onToPort, native);
+    await untilScreen(page, native.screens.port, 'the port after the continued passage');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await page.waitForFunction(() => window.kestrelPage.paused);
+    await page.evaluate(() => window.kestrelPage.keepRun());
+    const ashore = await page.evaluate(() => window.kestrelPage.requestDump());
+    const expected = JSON.parse(native.dump);
+    const atEnd = Array.isArray(expected) ? expected[expected.length - 1] : expected;
+    for (const field of ['day', 'port', 'destination', 'men', 'gold']) assert.equal(ashore[field], atEnd[field], field);
+    // The continued run is kept as one run again, beside the one it continued,
+    // and the native game continues it to the same state.
+    const runs = (await keptRuns(page, true)).sort((a, b) => b.key - a.key);
+    assert.ok(runs.length >= 2, 'the continued run and the run it went on from');
+    assert.ok(runs[0].size > runs[1].size, 'the newest run holds the old input and the new');
+    const state = mkdtempSync(join(tmpdir(), 'kestrel-state-'));
+    try {
+      mkdirSync(join(state, 'kestrel'));
+      writeFileSync(join(state, 'kestrel', 'last.kestrec'), Buffer.from(runs[0].bytes));
+      writeFileSync(join(state, 'dump.txt'), 'dump\n');
+      const natively = spawnSync(nativeGame, ['--data', dirname(nativePak), '--headless', '--continue', '--no-record-last',
+        '--script', join(state, 'dump.txt'), '--dump-state', join(state, 'dump.json')],
+      { encoding: 'utf8', timeout: 120000, env: { ...process.env, XDG_STATE_HOME: state } });
+      assert.equal(natively.status, 0, natively.stderr);
+      assert.deepEqual(JSON.parse(readFileSync(join(state, 'dump.json'), 'utf8'))[0], ashore, 'the page\'s run continued natively');
+    } finally {
+      rmSync(state, { recursive: true, force: true });
+    }
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a kept run that cannot be continued is refused in one line and kept; one the game ended is not offered', async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context);
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    // A foreign record put where the last run is kept.
+    await page.evaluate(() => new Promise((resolve) => {
+      const request = indexedDB.open('kestrel-voyages', 1);
+      request.onsuccess = () => {
+        const transaction = request.result.transaction('runs', 'readwrite');
+        transaction.objectStore('runs').put({ key: Date.now() + 1e9, bytes: new TextEncoder().encode('a letter, not a recording'), ended: false });
+        transaction.oncomplete = resolve;
+      };
+    }));
+    await page.reload();
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Continue last voyage' }).click()]);
+    await page.waitForFunction(() => window.kestrelPage.continued === 'refused', null, { timeout: 20000 });
+    const said = await page.locator('#voyage-note').innerText();
+    assert.match(said, /cannot be continued: not a recording/);
+    assert.equal(said.split('\n').length, 1, 'one line');
+    assert.ok((await keptRuns(page)).some((run) => run.size === 25), 'the foreign record is kept');
+    // The game as usual: the device menu takes its keys.
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), null);
+    // A run the game ends by its own rules (here a damaged data file) leaves nothing to continue.
+    await page.evaluate(() => {
+      const FS = window.Module.FS;
+      FS.chmod('/data/pak', 0o755);
+      const name = FS.readdir('/data/pak').find((n) => /^logo\.pak$/i.test(n));
+      FS.writeFile('/data/pak/' + name, FS.readFile('/data/pak/' + name).subarray(0, 40));
+    });
+    await page.keyboard.type('1');
+    await press(page, 'Enter');
+    await page.waitForTimeout(300);
+    await press(page, 'Space');
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 10000 });
+    await page.waitForTimeout(500);
+    await page.reload();
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    assert.equal(await page.locator('#continue').isVisible(), false, 'no button for a run the game ended');
+  } finally {
+    await context.close();
+  }
+});
+
+test('?watch= and a dropped file play a recording of the native game to its end dump; a damaged one is refused in one line', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'kestrel-watch-'));
+  const script = 'type 1\nkey enter\nkey space\nwait 20\nsettle\nkey kp6 12\nkey kp5\nwait 20\nsettle\nkey kp5\nwait 20\nsettle\nquit\n';
+  let recording, playedDump;
+  try {
+    const made = playNative(script, { args: ['--record', join(dir, 'made.kestrec')] });
+    assert.equal(made.status, 0, made.stderr);
+    recording = readFileSync(join(dir, 'made.kestrec'));
+    const played = spawnSync(nativeGame, ['--data', dirname(nativePak), '--headless', '--playback', join(dir, 'made.kestrec'),
+      '--dump-state', join(dir, 'played.json')], { encoding: 'utf8', timeout: 120000 });
+    assert.equal(played.status, 0, played.stderr);
+    playedDump = JSON.parse(readFileSync(join(dir, 'played.json'), 'utf8'));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  const context = await browser.newContext();
+  try {
+    await context.route('**/voyages/made.kestrec', (route) => route.fulfill({ body: recording, contentType: 'application/octet-stream' }));
+    await context.route('**/voyages/cut.kestrec', (route) => route.fulfill({ body: recording.subarray(0, 30), contentType: 'application/octet-stream' }));
+    const page = await openPage(context, `?watch=${recordingFile('made.kestrec')}&dump`);
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), 0);
+    assert.deepEqual(JSON.parse(await page.evaluate(() => window.kestrelPage.dump)), playedDump, 'the native playback\'s end');
+    assert.deepEqual(await keptRuns(page), [], 'a watched voyage is no run of the page\'s');
+
+    // Dropped on the page: played the same way.
+    await page.goto(base + '?dump');
+    await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
+    await Promise.all([page.waitForNavigation(), page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'voyage.kestrec'));
+      document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...recording])]);
+    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 60000 });
+    assert.deepEqual(JSON.parse(await page.evaluate(() => window.kestrelPage.dump)), playedDump, 'the dropped file\'s end');
+
+    // A damaged one, and one that is not there: one line each.
+    for (const [name, said] of [['cut.kestrec', /voyages\/cut\.kestrec is no usable recording/], ['gone.kestrec', /voyages\/gone\.kestrec cannot be played: 404/]]) {
+      await page.goto(base + `?watch=${recordingFile(name)}`);
+      await page.waitForFunction(() => window.kestrelPage.watching === 'refused' || window.kestrelPage.exitStatus !== null, null, { timeout: 20000 });
+      await page.waitForTimeout(200);
+      const shown = await page.locator('#status').innerText();
+      assert.match(shown, said);
+      assert.equal(shown.trim().split('\n').filter((line) => line.trim()).length, 2, `one line and the button: ${shown}`);
+      assert.ok(await page.getByRole('button', { name: 'Play', exact: true }).isVisible());
+    }
   } finally {
     await context.close();
   }

@@ -724,3 +724,36 @@ TEST_F(ContinueWindowTest, AKilledWindowRunLeavesARecordingThatIsContinued) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings file's device answers the menu in the window as typed keys
+// would: the booklet question comes up over the logo with nothing typed, and
+// the file written again by Alt+Enter keeps the answer; --device overrides it.
+TEST_F(RealWindowTest, TheSettingsFilesDeviceAnswersTheMenuWithNothingTyped) {
+  fs::path conf = dir / ".config/kestrel/kestrel.conf";
+  fs::create_directories(conf.parent_path());
+  std::ofstream(conf) << "device = mouse\n";
+  startGame({"--no-sound", "--scale", std::to_string(kScale), "--data", testpaths::buildDirectory().string()});
+  EXPECT_TRUE(waitUntil(10, [&] { return hasDialog(grab()); })) << "the menu was not answered";
+  focus();
+  xdotool("key alt+Return");
+  EXPECT_TRUE(waitUntil(10, [&] { return fileText(conf).find("\nfullscreen = yes\n") != std::string::npos; }));
+  EXPECT_NE(fileText(conf).find("\ndevice = mouse\n"), std::string::npos) << fileText(conf);
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
+  EXPECT_EQ(fileText(dir / "errors"), "");
+
+  // The command line's answer goes before the file's: the file's joystick,
+  // which this server has none of, would leave the game asking about it.
+  std::ofstream(conf) << "device = joystick\n";
+  startGame({"--no-sound", "--window", "--scale", std::to_string(kScale), "--device", "keyboard", "--data",
+             testpaths::buildDirectory().string()});
+  EXPECT_TRUE(waitUntil(10, [&] { return hasDialog(grab()); })) << "the menu was not answered";
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0);
+  game = -1;
+}
+
+}  // namespace

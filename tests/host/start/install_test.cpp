@@ -143,8 +143,9 @@ TEST(Install, PutsAValidManualPageMetainfoDesktopEntryAndTheLicence) {
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) roff.append(buffer, n);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(roff.rfind(".\\\" DO NOT MODIFY", 0), 0u) << roff.substr(0, 80);
-  for (const char* part : {".TH KESTREL \"6\"", "kestrel \\- sail", "\\fB\\-\\-playback\\fR FILE",
-                           "Copyright \\(co 2026 The Kestrel developers", "Licence MIT", "scores.dat"}) {
+  for (const char* part :
+       {".TH KESTREL \"6\"", "kestrel \\- sail", "\\fB\\-\\-playback\\fR FILE", "\\fB\\-\\-device\\fR DEVICE",
+        "Copyright \\(co 2026 The Kestrel developers", "Licence MIT", "scores.dat"}) {
     EXPECT_NE(roff.find(part), std::string::npos) << part;
   }
   if (onPath("man")) {
