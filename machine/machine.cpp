@@ -321,7 +321,7 @@ namespace {
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   // Read only: the arrow's place as the game last left it, told to the host.
-  narrateArrow();
+  if (narrationOn) narrateArrow();
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   // F1 or the player gone: the game stands still here until the pause ends.
   if (gamePaused()) holdWhilePaused();
