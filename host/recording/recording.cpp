@@ -22,6 +22,7 @@
 
 #include "host/files/safe_file.h"
 #include "host/files/user_files.h"
+#include "host/recording/playback_pace.h"
 #include "host/recording/recording_format.h"
 #include "machine/data_overlay.h"
 #include "machine/host.h"
@@ -34,6 +35,9 @@ namespace {
 
 using format::Record;
 
+// The replay looks at the clock after this many pumps (some microseconds at
+// the replay's pace: reading the clock costs more than a pump).
+constexpr unsigned kPumpsBetweenLooks = 256;
 // After the last recorded clock value, a pump moves the clock on by this much.
 constexpr uint64_t kStepAfterEnd = 1193;
 // The one file the game writes: a playback reads the recorded one instead.
@@ -67,6 +71,11 @@ struct Session {
   uint64_t leftInRun = 0;  // clock values of the current run not yet used
   bool paced = false;
   bool quitPlayed = false;
+  // Watched in the window: the watcher's pace, and whether the sound plays.
+  PlaybackPace pace;
+  bool soundOn = true;
+  void (*showTitle)(const char* title) = nullptr;
+  WatchTime watchTime{realtimeNow, nullptr};
   // Continuing the last run: replayed, then live.
   bool continuing = false;
   bool live = false;
@@ -77,7 +86,11 @@ struct Session {
   std::string directory;
   Recording prefix;         // what is replayed, re-recorded when going live
   uint64_t liveOffset = 0;  // machine time less the back end's, live
-  std::chrono::steady_clock::time_point lastShown;
+  // The window during the replay (PIT clocks of the watch time).
+  uint64_t replayStarted = 0, lastShown = 0;
+  uint64_t replayEnd = 0;  // the clock at the end of the replay
+  unsigned pumpsUnshown = 0;
+  void (*showProgress)(double done) = nullptr;
   // The speaker's state at the end of the replay, as the writes that make it.
   std::vector<SpeakerEvent> heldMode, heldChannel2, heldNoise;
   SpeakerEvent heldPort61{};
@@ -232,6 +245,31 @@ void replayHeldSpeaker(uint64_t at) {
   }
 }
 
+// Watched: the speaker's state is always kept, and its writes are played at
+// the real time the pace gives them, only at the recorded pace.
+void watchedSpeaker(const SpeakerEvent& event) {
+  holdSpeaker(event);
+  if (!session.soundOn) return;
+  SpeakerEvent paced = event;
+  paced.time = session.pace.realFor(event.time);
+  session.inner.speaker(paced);
+}
+
+// Sped up or held, the speaker falls silent; back at the recorded pace it
+// takes up what the game left it doing.
+void followAudibility(uint64_t real) {
+  if (session.pace.audible() == session.soundOn) return;
+  session.soundOn = session.pace.audible();
+  if (session.soundOn) {
+    replayHeldSpeaker(real);
+    return;
+  }
+  SpeakerEvent quiet{real, SpeakerEvent::port61, uint16_t(session.heldPort61.a & ~3u), 0};
+  session.inner.speaker(quiet);
+  SpeakerEvent noNoise{real, SpeakerEvent::noiseStop, 0, 0};
+  session.inner.speaker(noNoise);
+}
+
 void recordingPump(uint64_t nextDue, bool waiting, bool mayWait) {
   // Continued, the back end's clock runs behind the machine's by the replay.
   session.inner.pumpEvents(nextDue - std::min(nextDue, session.liveOffset), waiting, mayWait);
@@ -316,6 +354,26 @@ void nextClock() {
 
 void recordingPump(uint64_t nextDue, bool waiting, bool mayWait);
 
+// The window now and then during the replay, so that it lives and the player
+// may close it: the bar of the replay done once it has taken long enough to be
+// seen, else only its events. The clock is read only every so many pumps: an
+// hour's replay has millions.
+void showReplay(uint64_t nextDue) {
+  if (++session.pumpsUnshown < kPumpsBetweenLooks) return;
+  session.pumpsUnshown = 0;
+  uint64_t now = session.watchTime.now();
+  if (now - session.lastShown < kPitHz / 25) return;
+  session.lastShown = now;
+  bool barDue = now - session.replayStarted >= kPitHz * 3 / 20;
+  if (session.showProgress) {
+    double done = session.replayEnd == 0 ? 1 : double(session.clock) / double(session.replayEnd);
+    session.showProgress(barDue ? std::min(done, 1.0) : -1);
+  } else {
+    session.inner.pumpEvents(nextDue, false, false);
+  }
+  if (dropPostedInput(true)) session.playerQuit = true;
+}
+
 void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
   if (session.liveDue) {
     goLive();
@@ -324,23 +382,27 @@ void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
   }
   nextClock();
   if (session.continuing) {
-    // Shown now and then, so the window lives; the player may close it.
-    auto now = std::chrono::steady_clock::now();
-    if (session.window && now - session.lastShown >= std::chrono::milliseconds(40)) {
-      session.lastShown = now;
-      session.inner.pumpEvents(nextDue, false, false);
-      if (dropPostedInput(true)) session.playerQuit = true;
-    }
+    if (session.window) showReplay(nextDue);
   } else if (session.paced) {
-    // The window shows the screens and takes a quit; the rest of its input is
-    // not part of this game.
+    // The window shows the screens and takes a quit and the watcher's keys;
+    // the rest of its input is not part of this game.
     for (;;) {
       session.inner.pumpEvents(nextDue, false, false);
-      bool quitWaits = dropPostedInput(true);
-      uint64_t real = realtimeNow();
-      if (real >= session.clock || quitWaits) break;
-      uint64_t clocks = std::min<uint64_t>(session.clock - real, kPitHz / 200);
-      std::this_thread::sleep_for(std::chrono::nanoseconds(clocks * 1000000000u / kPitHz + 1));
+      if (dropPostedInput(true) || terminatingSignalWaiting()) {
+        session.pace.key(PlaybackPace::Key::end, session.clock, session.watchTime.now());
+      }
+      uint64_t real = session.watchTime.now();
+      followAudibility(real);
+      PlaybackPace::Decision decision = session.pace.at(session.clock, nextDue, real);
+      if (decision.kind == PlaybackPace::Decision::go) break;
+      // Held, the window still answers its keys within a few milliseconds.
+      uint64_t until = decision.kind == PlaybackPace::Decision::hold ? real + kPitHz / 100 : decision.until;
+      until = std::min(until, real + kPitHz / 200);
+      if (session.watchTime.sleepUntil) {
+        session.watchTime.sleepUntil(until);
+      } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds((until - real) * 1000000000u / kPitHz + 1));
+      }
     }
   }
   postRecordedEvents();
@@ -572,6 +634,8 @@ bool loadContinue(const std::string& directory) {
     return item.isEvent && item.event.kind == InputEvent::quit;
   });
   run.items.erase(quit, run.items.end());
+  session.replayEnd = 0;
+  for (const Recording::Item& item : run.items) session.replayEnd += item.isEvent ? 0 : item.delta * item.count;
   run.version = kVersion;
   run.mousePresent = header.mousePresent;
   run.directPointer = header.directPointer;
@@ -596,7 +660,8 @@ void startContinue(bool window, bool record) {
   session.window = window;
   session.recordLive = record;
   session.playerQuit = false;
-  session.lastShown = std::chrono::steady_clock::now();
+  session.replayStarted = session.lastShown = session.watchTime.now();
+  session.pumpsUnshown = 0;
   startPlayback(false);
 
   // Held back until the game goes live.
@@ -605,10 +670,35 @@ void startContinue(bool window, bool record) {
   setBackend(front);
 }
 
+void watchKey(char name) {
+  PlaybackPace::Key key;
+  if (!session.paced || !PlaybackPace::keyFor(name, &key)) return;
+  // Escape ends the playback as a closed window does.
+  if (key == PlaybackPace::Key::end) requestQuit();
+  session.pace.key(key, session.clock, session.watchTime.now());
+  if (session.showTitle) session.showTitle(session.pace.title().c_str());
+}
+
+void showWatchState(void (*showTitle)(const char* title)) {
+  session.showTitle = showTitle;
+  if (showTitle && session.paced) showTitle(session.pace.title().c_str());
+}
+
+void setWatchTimeForTests(WatchTime time) { session.watchTime = time; }
+
+void showReplayProgress(void (*show)(double done)) { session.showProgress = show; }
+
 void whenReplayEnds(void (*hook)()) { session.replayEnded = hook; }
 
 void startPlayback(bool paced) {
   session.paced = paced;
+  session.pace = PlaybackPace{};
+  session.soundOn = true;
+  session.heldMode.clear();
+  session.heldChannel2.clear();
+  session.heldNoise.clear();
+  session.heldPort61 = SpeakerEvent{};
+  session.anyPort61 = false;
   const format::Header& header = session.header;
   session.mousePresent = header.mousePresent;
   setDirectMouse(header.directPointer);
@@ -633,6 +723,11 @@ void startPlayback(bool paced) {
   front.pumpEvents = playbackPump;
   front.shutdown = playbackShutdown;
   install(front);
+  if (paced) {
+    Backend watched = backend();
+    watched.speaker = watchedSpeaker;
+    setBackend(watched);
+  }
   dropPostedInput(false);
   postRecordedEvents();
 }

@@ -92,6 +92,10 @@ bool loadContinue(const std::string& directory);
 // as the last run again, the old input then the new, unless record is false.
 // A game that ends during the replay ended by its own rules: one line says so.
 void startContinue(bool window, bool record);
+// The window during that replay: show is given the part of it done (0 to 1)
+// some 25 times a second once it has taken more than 150 ms, and -1 before
+// (then it only takes the window's events), in place of the game's screens.
+void showReplayProgress(void (*show)(double done));
 // Called in the pump where a continued run's replay has reached its end,
 // before the game goes live: a host may hold the game there (a pause), so
 // that it stands exactly where the run ended until the player is back.
@@ -100,5 +104,20 @@ void whenReplayEnds(void (*hook)());
 // or as fast as the machine runs (headless). From here on the game reads the
 // recorded score table and writes none of the player's files.
 void startPlayback(bool paced);
+// Watched in the window (a paced playback): the watcher's keys, each named by
+// a character (Space or 'p' pause and resume, '1' '2' '4' '8' the speed, '+'
+// and '-' faster and slower, '.' one timer tick while paused, Escape the end).
+// They set only when each recorded pump is played, never what it gives the
+// game: the sound is muted while faster than recorded or paused. showTitle
+// gets the state to show ("Kestrel - playback 2x") now and after each key.
+void watchKey(char name);
+void showWatchState(void (*showTitle)(const char* title));
+// The real time a watched playback keeps pace with (PIT clocks): the window's
+// clock and a sleep unless tests give a virtual one (sleepUntil moves it on).
+struct WatchTime {
+  uint64_t (*now)();
+  void (*sleepUntil)(uint64_t real);  // nullptr: a real sleep
+};
+void setWatchTimeForTests(WatchTime time);
 
 }  // namespace platform::recording

@@ -1,6 +1,7 @@
 // The bytes of a recording file: what the recorder writes, and the decoder
 // that reads them back record by record, each checked against those before
-// it. Internal to the recording.
+// it. Internal to the recording. The bytes and their versions, for people:
+// docs/recording-format.md (a change of the format is written there).
 #pragma once
 
 #include <cstddef>

@@ -78,9 +78,18 @@ bool waitForEventOrTime(uint64_t wakeAt) {
 // Input handled by a pump is taken into the machine by the next one: neither
 // may sleep before the game has seen it.
 bool inputNotSeenYet = false;
+// The replay's bar is in the window: the game's screen must be shown again.
+bool barShown = false;
 
 void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   endIfDisplayLost();
+  if (barShown && !displayLost()) {
+    barShown = false;
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    videoHandleEvent(exposed);
+  }
   if (displayLost()) {
     // The game is ending (its exit routines may still pump): no events, no
     // screen, only time.
@@ -212,6 +221,18 @@ bool start(const DesktopOptions& options) {
   setBackend(makeBackend());
   resetMachine();
   return true;
+}
+
+void showReplayProgress(double done) {
+  endIfDisplayLost();
+  handleWaitingEvents(realtimeNow());
+  endIfDisplayLost();
+  if (done < 0 || !videoShowBar(done)) return;
+  barShown = true;
+}
+
+void setWindowTitle(const char* title) {
+  if (videoWindow() && !displayLost()) SDL_SetWindowTitle(videoWindow(), title);
 }
 
 }  // namespace platform::sdl

@@ -36,4 +36,14 @@ void saveSetting(Setting setting, int value);
 // standard error stream, when no window can be opened.
 bool start(const DesktopOptions& options);
 
+// A recording watched in the window: its keys (Space, P, 1, 2, 4, 8, + and -,
+// the right arrow or '.', Escape) go to onKey, named by the character the
+// recording's watcher knows them by, and never to the game.
+void takeWatchKeys(void (*onKey)(char name));
+void setWindowTitle(const char* title);
+// While a run is replayed to be continued: the window's events taken, and for
+// done 0 to 1 a thin bar of that much over black in place of the game's
+// screen (less than 0: no bar yet). The game's screen is shown again after.
+void showReplayProgress(double done);
+
 }  // namespace platform::sdl

@@ -9,6 +9,7 @@
 #include "host/sdl/parts.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 #include "machine/pc_keys.h"
 #include "machine/screenshot.h"
 
@@ -33,6 +34,45 @@ struct KeyboardState {
 };
 
 KeyboardState keys;
+
+// A recording watched: its keys are the watcher's.
+void (*watchKeys)(char name) = nullptr;
+
+// The watcher's key a key press is, or 0 for none: the keys by their place,
+// and '+', '-', '.' and P also by what the layout prints on them.
+char watchKeyName(SDL_Scancode code, SDL_Keycode symbol, uint16_t mod, bool repeat) {
+  if (symbol == SDLK_PERIOD) code = SDL_SCANCODE_PERIOD;
+  if (symbol == SDLK_p) code = SDL_SCANCODE_P;
+  if (symbol == SDLK_PLUS) code = SDL_SCANCODE_EQUALS;
+  if (symbol == SDLK_MINUS) code = SDL_SCANCODE_MINUS;
+  // Held, only a step goes on: the rest would flip back and forth.
+  switch (code) {
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_PERIOD:
+    case SDL_SCANCODE_KP_PERIOD: return '.';
+    default: break;
+  }
+  if (repeat || (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return 0;
+  switch (code) {
+    case SDL_SCANCODE_SPACE:
+    case SDL_SCANCODE_P:
+    case SDL_SCANCODE_PAUSE: return ' ';
+    case SDL_SCANCODE_1:
+    case SDL_SCANCODE_KP_1: return '1';
+    case SDL_SCANCODE_2:
+    case SDL_SCANCODE_KP_2: return '2';
+    case SDL_SCANCODE_4:
+    case SDL_SCANCODE_KP_4: return '4';
+    case SDL_SCANCODE_8:
+    case SDL_SCANCODE_KP_8: return '8';
+    case SDL_SCANCODE_EQUALS:
+    case SDL_SCANCODE_KP_PLUS: return '+';
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS: return '-';
+    case SDL_SCANCODE_ESCAPE: return '\x1b';
+    default: return 0;
+  }
+}
 
 void keyDown(const SDL_KeyboardEvent& key) {
   SDL_Scancode code = key.keysym.scancode;
@@ -70,6 +110,14 @@ void keyDown(const SDL_KeyboardEvent& key) {
     }
     keys.swallowText = true;
     return;
+  }
+  // While help is open its keys are its own.
+  if (watchKeys && !gamePaused()) {
+    if (char name = watchKeyName(code, key.keysym.sym, mod, key.repeat)) {
+      watchKeys(name);
+      keys.swallowText = true;
+      return;
+    }
   }
   switch (pressPcKey(code, mod & KMOD_SHIFT, mod & KMOD_CTRL, alt, key.repeat, &keys.textScan)) {
     case KeyPress::taken: keys.swallowText = true; break;
@@ -165,6 +213,8 @@ void openFirstStick() {
 float axisValue(Sint16 raw) { return std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f); }
 
 }  // namespace
+
+void takeWatchKeys(void (*onKey)(char name)) { watchKeys = onKey; }
 
 void inputOpen() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0) openFirstStick();

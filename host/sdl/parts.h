@@ -19,7 +19,8 @@ void videoToggleFullscreen();
 // remembered in the settings file.
 void videoChangeScale(int step);
 // Presents the screen when it changed (or the window needs it), at most about 60
-// times a second; never waits for the display.
+// times a second and no oftener than the display refreshes; never waits for the
+// display.
 void videoPresentIfDue(uint64_t now);
 bool videoHasFocus();
 SDL_Window* videoWindow();
@@ -35,6 +36,10 @@ bool videoPictureFromWindow(int windowX, int windowY, float* x, float* y);
 // UINT64_MAX when nothing waits to be shown; before is the time the pump would
 // come back anyway (nearer than the next look: the screen is not compared).
 uint64_t videoShowBy(uint64_t before);
+// A thin bar over black, filled to done (0-1), in place of the picture (the
+// replay of --continue); the picture comes back at the next exposure. False
+// without a window to draw in.
+bool videoShowBar(double done);
 
 // The display going away under the game (sdl_display.cpp): the X server ended
 // or the window destroyed by another program. Once lost, nothing may call into

@@ -121,11 +121,20 @@ int startBackend(const StartOptions& options) {
   const bool continuing = options.continueLastRun && !stateDirectory.empty() && recording::loadContinue(stateDirectory);
   if (int status = startChosenBackend(options)) return status;
   if (playback) recording::startPlayback(!options.headless);
+#if defined(KESTREL_HAVE_SDL) && !defined(KESTREL_HAVE_WEB)
+  if (playback && !options.headless) {
+    sdl::takeWatchKeys(recording::watchKey);
+    recording::showWatchState(sdl::setWindowTitle);
+  }
+#endif
   if (!options.recordPath.empty() && !recording::startRecording(options.recordPath)) return 2;
   // Headless runs write their sound themselves, at virtual time. Before the
   // replay: its front goes when the game goes live, the sound file's stays.
   if (!options.headless && !options.wavPath.empty() && !startWavCapture(options.wavPath)) return 2;
   if (continuing) {
+#if defined(KESTREL_HAVE_SDL) && !defined(KESTREL_HAVE_WEB)
+    if (!options.headless) recording::showReplayProgress(sdl::showReplayProgress);
+#endif
 #ifdef KESTREL_HAVE_WEB
     // The page's player pressed a button and may look away: held where the run was left.
     if (!options.headless) recording::whenReplayEnds(web::holdAtReplayEnd);

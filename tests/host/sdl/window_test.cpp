@@ -150,6 +150,7 @@ class RealWindowTest : public ::testing::Test {
     // drivers) leave allocations behind at exit; the headless tests check ours.
     environment = {"DISPLAY=" + display, "HOME=" + dir.string(), "XDG_DATA_HOME=" + (dir / "data").string(),
                    "XDG_STATE_HOME=" + (dir / "state").string(), "LSAN_OPTIONS=detect_leaks=0"};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     game = spawn(argv, environment, (dir / "errors").string());
     // The first window found may be one the back end drops again: looked for
     // until one is shown.
@@ -216,7 +217,8 @@ class RealWindowTest : public ::testing::Test {
     for (unsigned i = 0; i < count && !found; ++i) {
       char* name = nullptr;
       if (XFetchName(x, children[i], &name) && name) {
-        if (std::string(name) == "Kestrel") found = children[i];
+        // A recording watched says so after the name.
+        if (std::string(name).rfind("Kestrel", 0) == 0) found = children[i];
         XFree(name);
       }
       if (!found) found = findWindowBelow(children[i]);
@@ -264,6 +266,7 @@ class RealWindowTest : public ::testing::Test {
   fs::path dir;
   std::string display;
   std::vector<std::string> environment;
+  std::vector<std::string> extraEnvironment;  // for the game, besides its own
   pid_t server = -1, game = -1;
   Display* x = nullptr;
   Window window = 0;
@@ -483,6 +486,49 @@ TEST_F(RealWindowTest, LogoDialogAndTitleAppearSharpInCgaColoursAndClosingEndsWe
   // Nothing on the terminal but, without a sound card, the one line that says so.
   std::string errors = fileText(dir / "errors");
   EXPECT_TRUE(errors.empty() || errors == "kestrel: no sound card found; playing on without sound\n") << errors;
+}
+
+// Where OpenGL is software (as under Xvfb), the window's own pixels are drawn
+// instead: the booklet question looks the same as through OpenGL, exactly at
+// a whole multiple (5 x 6 a pixel), within the smooth step's rounding at 4 x 4.8.
+TEST_F(RealWindowTest, TheSoftwarePictureIsTheOpenGlPicture) {
+  std::string data = fs::read_symlink("/proc/self/exe").parent_path().string();
+  auto booklet = [&](int scale, const std::string& driver) {
+    extraEnvironment =
+        driver.empty() ? std::vector<std::string>{} : std::vector<std::string>{"SDL_RENDER_DRIVER=" + driver};
+    startGame({"--no-sound", "--no-settings", "--scale", std::to_string(scale), "--data", data});
+    focus();
+    xdotool("type --delay 30 1");
+    xdotool("key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool("key space");
+    // The dialog's cyan frame across the middle, and the picture still.
+    Picture p, before;
+    bool shown = waitUntil(10, [&] {
+      before = p;
+      p = grab();
+      int cyan = int(std::count(p.pixels.begin(), p.pixels.end(), 0x55FFFFu));
+      return p.width == 320 * scale && cyan > 2000 * scale * scale && p.pixels == before.pixels;
+    });
+    EXPECT_TRUE(shown) << driver << " at scale " << scale;
+    closeWindow();
+    EXPECT_EQ(waitFor(game, 10), 0);
+    game = -1;
+    return p;
+  };
+  for (int scale : {5, 4}) {
+    Picture gl = booklet(scale, "opengl"), software = booklet(scale, "");
+    ASSERT_EQ(gl.width, software.width);
+    ASSERT_EQ(gl.height, software.height);
+    int worst = 0;
+    for (size_t i = 0; i < gl.pixels.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        worst =
+            std::max(worst, std::abs(int((gl.pixels[i] >> shift) & 0xFF) - int((software.pixels[i] >> shift) & 0xFF)));
+      }
+    }
+    EXPECT_LE(worst, scale == 5 ? 0 : 3) << "scale " << scale;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -726,6 +772,89 @@ TEST_F(ContinueWindowTest, AKilledWindowRunLeavesARecordingThatIsContinued) {
 }  // namespace
 
 namespace {
+
+// A recording watched in the window with its keys: 8x, a pause with steps, on
+// again; the window's title tells the state. It ends where the recorded run
+// ended, the same state dump to the tick as the run played back headless.
+TEST_F(ContinueWindowTest, AWatchedPlaybackPausedSteppedAndSpedUpEndsAsTheRecordedRun) {
+  ASSERT_EQ(headless(scriptTo(39), "--record " + (dir / "voyage.rec").string() + " --no-record-last"), 0)
+      << fileText(dir / "headless.err");
+  const std::string played = "timeout -s KILL 30 " + (build() / "kestrel").string() + " --headless --data " +
+                             build().string() + " --playback " + (dir / "voyage.rec").string() + " --dump-state " +
+                             (dir / "headless.json").string();
+  ASSERT_EQ(std::system(played.c_str()), 0);
+  startGame({"--scale", std::to_string(kScale), "--data", build().string(), "--playback", (dir / "voyage.rec").string(),
+             "--dump-state", (dir / "window.json").string()});
+  // The window the game shows now, asked for its title.
+  auto title = [&] {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    window = findWindow(DefaultRootWindow(x));
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 256, False,
+                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+        data) {
+      name.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    return name;
+  };
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback 1x"; })) << title();
+  focus();
+  xdotool("key 8");
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback 8x"; })) << title();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  xdotool("key space");
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback paused"; })) << title();
+  for (int i = 0; i < 5; ++i) xdotool("key period");
+  xdotool("key --delay 100 Right Right Right");
+  // Keys of the game do nothing to a playback.
+  xdotool("type --delay 30 yn");
+  xdotool("key Return");
+  xdotool("key p");
+  EXPECT_TRUE(waitUntil(5, [&] { return title() == "Kestrel - playback 8x"; })) << title();
+  EXPECT_EQ(waitFor(game, 20), 0) << fileText(dir / "errors");
+  game = -1;
+  const std::string watched = fileText(dir / "window.json"), headlessDump = fileText(dir / "headless.json");
+  ASSERT_FALSE(headlessDump.empty());
+  EXPECT_EQ(watched, headlessDump);
+}
+
+// Continuing a run of eight hours takes longer than a glance: the window shows
+// a thin bar over black growing as the replay goes, then the game live.
+TEST_F(ContinueWindowTest, ALongReplayShowsAGrowingBarAndThenTheGame) {
+  fs::create_directories(dir / "state" / "kestrel");
+  std::string script = scriptTo(39);
+  for (int i = 0; i < 1500; ++i) script += "key kp6\nwait 180\nkey kp4\nwait 180\n";
+  ASSERT_EQ(headless(script + "quit\n", "--record " + lastRun().string()), 0) << fileText(dir / "headless.err");
+  startGame({"--scale", "2", "--data", build().string(), "--continue", "--no-record-last"});
+  std::vector<long> bars;  // the bar's light cyan in each picture of it
+  bool gameShown = false;
+  waitUntil(20, [&] {
+    Picture p = grab();
+    long cyan = 0, grey = 0, other = 0;
+    for (uint32_t c : p.pixels) {
+      cyan += c == 0x55FFFF;
+      grey += c == 0x555555;
+      other += c != 0 && c != 0x55FFFF && c != 0x555555;
+    }
+    if (other == 0 && cyan + grey > 0) bars.push_back(cyan);
+    gameShown = other > 10000;
+    return gameShown;
+  });
+  EXPECT_TRUE(gameShown);
+  ASSERT_GE(bars.size(), 2u) << "no bar";
+  EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+  EXPECT_GT(bars.back(), bars.front());
+  closeWindow();
+  EXPECT_EQ(waitFor(game, 10), 0) << fileText(dir / "errors");
+  game = -1;
+}
 
 // The settings file's device answers the menu in the window as typed keys
 // would: the booklet question comes up over the logo with nothing typed, and
