@@ -21,8 +21,11 @@ void narrate(const char* text) {
 void setArrowNamer(ArrowNamer namer) { narration.namer = namer; }
 ArrowNamer arrowNamer() { return narration.namer; }
 
+bool narrationOn = false;
+
 void setNarrationSink(NarrationSink sink) {
   narration.sink = sink;
+  narrationOn = sink != nullptr;
   narration.lastPointedAt.clear();
 }
 

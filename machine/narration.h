@@ -16,6 +16,8 @@ enum class NarrationKind : uint8_t {
 using NarrationSink = void (*)(NarrationKind kind, const char* text);
 // Null: no narration (the start). Forgets the name last told.
 void setNarrationSink(NarrationSink sink);
+// A sink is set: the pump, which looks on every pass, calls narrateArrow only then.
+extern bool narrationOn;
 
 // Asks the screen's namer what is under the arrow and tells the sink when the
 // name has changed to another thing; run by every pump. Coming off a thing onto
