@@ -6,6 +6,8 @@
 namespace platform {
 
 namespace {
+constexpr size_t kConsoleHeld = 1000;  // the 40 x 25 screen's characters
+
 struct Narration {
   NarrationSink sink = nullptr;
   ArrowNamer namer = nullptr;
@@ -90,6 +92,8 @@ void narrateConsoleChar(char c) {
   } else if (c != '\r') {
     narration.console += c;
   }
+  // A game printing on and on with no pump is still heard, a screenful at a time.
+  if (narration.console.size() >= kConsoleHeld) tellConsole();
 }
 
 void narrateTyping(bool typing) {
