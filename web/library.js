@@ -1,8 +1,9 @@
 // The game's calls into the page. Each hands over to the page's own script
 // (page.js, as Module.kestrel); none calls back into the game.
 mergeInto(LibraryManager.library, {
-  kestrel_web_present: function (rgba) {
-    Module.kestrel.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+  // The picture stays in the game's memory; the page draws the changed rows from there.
+  kestrel_web_present: function (rgba, firstRow, rows) {
+    Module.kestrel.present(HEAPU8.buffer, rgba, firstRow, rows);
   },
   kestrel_web_take_input: function (records, maxRecords) {
     return Module.kestrel.takeInput(HEAP32.subarray(records >> 2, (records >> 2) + maxRecords * 4), maxRecords);
