@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "machine/host.h"
 #include "machine/internal.h"
@@ -172,6 +173,12 @@ static bool waitForKeyInBuffer() {
 }
 
 void consoleReadLine(char* buffer, int capacity) {
+  // The echo is heard as the whole line typed so far, on each change.
+  struct Typing {
+    Typing() { narrateTyping(true); }
+    ~Typing() { narrateTyping(false); }
+  } typing;
+  std::string typed;
   int length = 0;
   for (;;) {
     if (!waitForKeyInBuffer()) exitProgram(0);
@@ -181,12 +188,16 @@ void consoleReadLine(char* buffer, int capacity) {
       if (length > 0) {
         --length;
         consoleWrite("\b \b");
+        typed.pop_back();
+        narrateTyped(typed.c_str());
       }
       continue;
     }
     if (c < 32 || length >= capacity - 1) continue;
     buffer[length++] = char(c);
     consolePutChar(char(c));
+    typed += char(c);
+    narrateTyped(typed.c_str());
   }
   if (capacity > 0) buffer[length] = 0;
   consoleWrite("\n");

@@ -195,6 +195,9 @@ bool mousePlace(int16_t* x, int16_t* y);
 // speak it or ignore it, and nothing of it ever comes back to the game.
 // A dialog's text and its buttons, as the box shows them.
 void narrate(const char* text);
+// A line of text drawn straight onto the screen (a prompt, a menu's choice, a
+// table's entry), told as one line with its runs of spaces made single.
+void narrateText(const char* text);
 // The name of what lies under the arrow now ("" for nothing, null for no news:
 // the arrow is hidden): read only, never a pump, a wait or a random draw, since
 // the machine asks it at every pump.

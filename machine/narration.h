@@ -12,6 +12,7 @@ namespace platform {
 enum class NarrationKind : uint8_t {
   shown,      // a dialog's words and buttons
   pointedAt,  // the name of the thing the arrow has come onto
+  written,    // text on the screen with no box: the console's, a prompt, a table's line
 };
 using NarrationSink = void (*)(NarrationKind kind, const char* text);
 // Null: no narration (the start). Forgets the name last told.
@@ -24,5 +25,14 @@ extern bool narrationOn;
 // nothing tells nothing, but the next thing is told even when it is the same;
 // a namer with no news (null) changes nothing.
 void narrateArrow();
+
+// The console's side (video.cpp, machine.cpp). What the console prints is
+// gathered and told as one line at the next pump or before the next thing
+// told, so a passage broken over the screen's rows is heard whole. While a
+// line is read its echo is not gathered: the line typed so far is told on
+// each change instead.
+void narrateConsoleChar(char c);
+void narrateTyping(bool typing);
+void narrateTyped(const char* text);
 
 }  // namespace platform

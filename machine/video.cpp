@@ -10,6 +10,7 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
+#include "machine/narration.h"
 #include "machine/pause_machine.h"
 
 namespace platform {
@@ -207,6 +208,8 @@ void consolePutChar(char ch) {
     std::fputc(c, stdout);
     return;
   }
+  // Only in graphics: a text mode's terminal is text a screen reader reads itself.
+  narrateConsoleChar(ch);
   switch (c) {
     case 7: return;
     case 8:
@@ -220,6 +223,7 @@ void consolePutChar(char ch) {
       drawConsoleGlyph(c);
       if (++video.column >= 40) {
         video.column = 0;
+        narrateConsoleChar('\n');  // texts are laid out to break between words here
         consoleLineFeed();
       }
   }

@@ -33,7 +33,7 @@ mergeInto(LibraryManager.library, {
   kestrel_web_replay_ended: function () {
     if (Module.kestrel.replayEnded) Module.kestrel.replayEnded();
   },
-  // For a screen reader (web/narration.js): 0 a dialog's words, 1 the arrow's thing.
+  // For a screen reader (web/narration.js): 0 a dialog's words, 1 the arrow's thing, 2 text with no box.
   kestrel_web_narrate: function (kind, text) {
     if (window.kestrelNarration) window.kestrelNarration.tell(kind, UTF8ToString(text));
   },

@@ -31,7 +31,7 @@ void kestrel_web_audio_push(const float* samples, int count);
 void kestrel_web_mouse_in_use(int inUse);
 void kestrel_web_file_written();
 void kestrel_web_pause(int paused);                    // the page silences its sound meanwhile
-void kestrel_web_narrate(int kind, const char* text);  // 0 a dialog, 1 the arrow's thing
+void kestrel_web_narrate(int kind, const char* text);  // 0 a dialog, 1 the arrow's thing, 2 text
 void kestrel_web_replay_ended();                       // a continued run stands where it was left
 }
 
@@ -284,9 +284,7 @@ void pauseChanged(bool paused) {
 }
 
 // Words for the page's screen reader regions; the page never answers.
-void narrateToPage(NarrationKind kind, const char* text) {
-  kestrel_web_narrate(kind == NarrationKind::shown ? 0 : 1, text);
-}
+void narrateToPage(NarrationKind kind, const char* text) { kestrel_web_narrate(int(kind), text); }
 
 bool mousePresent() { return true; }
 void mouseInUse(bool inUse) { kestrel_web_mouse_in_use(inUse); }
