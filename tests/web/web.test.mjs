@@ -427,7 +427,7 @@ test('a damaged data file ends the page with the native game\'s message and stat
 
 test('figures: the size of the page, gzip-compressed', () => {
   let total = 0;
-  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css', 'sound-worklet.js',
+  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css', 'narration.js', 'continue.js', 'sound-worklet.js',
     'service-worker.js', 'manifest.webmanifest']) {
     const size = gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
     total += size;
