@@ -25,6 +25,12 @@ constexpr int16_t kPromptRow = 12;  // the empty row between the heading and the
 constexpr int16_t kPromptColumn = 8;
 constexpr int kLineCapacity = 64;
 
+// The table and the prompts are drawn with no box: told here, as drawn.
+void drawAndTell(const char* text) {
+  drawText(text);
+  platform::narrateText(text);
+}
+
 int32_t readGold(const uint8_t* p) {
   return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
@@ -98,7 +104,7 @@ void enterName(int16_t slot) {
   while (platform::dosKeyWaiting()) platform::dosReadKey();  // keys pressed before the question
   clearScreen(0);
   setTextCursor(kNameRow, 0);
-  drawText("What are ye called?");
+  drawAndTell("What are ye called?");
   char line[kNameEntryLongest + 1];
   platform::consoleReadLine(line, sizeof line);
   char* name = scores.topTen.topName[slot];
@@ -160,13 +166,13 @@ void drawTopTen() {
   setTextCursor(kTableRow, 0);
   char line[kLineCapacity];
   std::snprintf(line, sizeof line, "         %c  Top Ten Players %c \n", 1, 1);
-  drawText(line);
-  drawText("Rank         Gold    Name\n");
+  drawAndTell(line);
+  drawAndTell("Rank         Gold    Name\n");
   for (int i = 0; i < kTopTenEntries; ++i) {
     char name[kNameField];
     shownName(scores.topTen.topName[i], name);
     std::snprintf(line, sizeof line, "%2i) %7s %6ld %s", i + 1, scoreTitle(i), long(scores.topTen.topGold[i]), name);
-    drawText(line);
+    drawAndTell(line);
   }
 }
 
@@ -176,7 +182,7 @@ void showScores() {
   if (voyage.gameStatus != won) {
     clearScreen(0);
     setTextCursor(1, 0);
-    drawText("To bad you didn't make the top ten!");
+    drawAndTell("To bad you didn't make the top ten!");
   } else {
     int16_t slot = placeFor(voyage.gold);
     if (slot != -1) {

@@ -44,8 +44,6 @@ void tickCallback() {
 }
 }  // namespace
 
-uint32_t readClock() { return *(timer.clockSource ? timer.clockSource : biosClock()); }
-
 bool clockIsValid() {
   return timer.clockSource == nullptr || timer.clockSource == biosClock() || timer.clockSource == &timer.clockTicks;
 }

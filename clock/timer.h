@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "machine/machine.h"
+
 struct TimerState {
   uint32_t fastTicks = 0;   // +1 on every tick callback (36.4 Hz)
   uint32_t clockTicks = 0;  // the clock, 18.2 Hz
@@ -32,8 +34,9 @@ extern TimerState timer;
 void installTicker();
 void removeTicker();
 // Reads the clock through clockSource (checks nothing; readers that must check
-// the source use clockIsValid()).
-uint32_t readClock();
+// the source use clockIsValid()). Inline: the loops that wait on the clock read
+// it on every pump.
+inline uint32_t readClock() { return *(timer.clockSource ? timer.clockSource : platform::biosTickCount()); }
 bool clockIsValid();
 // Waits n clock ticks, or until quitFlag is set.
 void waitTicks(int16_t n);

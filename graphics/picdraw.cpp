@@ -91,7 +91,7 @@ inline void putScreenByte(int offset, uint8_t value) {
 }
 
 // One stored pixel byte p0 p1 p2 p3 as the screen bytes p0 p0 p1 p1 and p2 p2 p3 p3.
-inline uint16_t widenPixels(uint8_t b) {
+constexpr uint16_t widenPixelsOf(uint8_t b) {
   uint16_t result = 0;
   for (int pixel = 0; pixel < 4; ++pixel) {
     unsigned value = (b >> (6 - 2 * pixel)) & 3;
@@ -99,6 +99,15 @@ inline uint16_t widenPixels(uint8_t b) {
   }
   return result;
 }
+// Every byte's widening, made once: a wide picture widens each byte it unpacks.
+struct WidenedPixels {
+  uint16_t pair[256];
+  constexpr WidenedPixels() : pair() {
+    for (int b = 0; b < 256; ++b) pair[b] = widenPixelsOf(uint8_t(b));
+  }
+};
+constexpr WidenedPixels kWidenedPixels;
+inline uint16_t widenPixels(uint8_t b) { return kWidenedPixels.pair[b]; }
 
 struct Unpacker {
   int start, last, width;
@@ -164,19 +173,17 @@ void loadPicture(uint8_t* buffer, const char* path, int capacity) {
     }
   } closer{file};
   for (int i = 0; i < kFilePrefixBytes; ++i) std::fgetc(file);
-  int stored = 0;
-  for (;;) {
-    errno = 0;
-    int c = std::fgetc(file);
-    buffer[stored++] = uint8_t(c);  // the read that meets the end stores 0xFF too
-    // A file too large for the buffer is a damaged data file like any other,
-    // not a fault of the program.
-    if (stored >= capacity) break;
-    if (std::ferror(file)) {
+  // Read whole, as a byte-by-byte read would store it: every byte up to the end,
+  // and the read that meets the end stores 0xFF too. A file too large for the
+  // buffer is a damaged data file like any other, not a fault of the program.
+  errno = 0;
+  int stored = int(std::fread(buffer, 1, size_t(capacity), file));
+  if (stored < capacity) {
+    buffer[stored++] = 0xFF;
+    if (stored < capacity && std::ferror(file)) {
       platform::dataFileCutShort(file, name, "the picture");
       platform::fatalMessage("error reading file: %s\n:", name);
     }
-    if (c == EOF) break;
   }
   if (stored >= capacity || !pictureIsComplete(buffer, stored)) {
     platform::dataFileDamaged(name, damageOf(file, buffer, stored, capacity).c_str());

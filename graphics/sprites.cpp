@@ -5,6 +5,7 @@
 // nothing here pumps, so each operation runs to its end before the tick can.
 #include "graphics/sprites.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,15 +102,20 @@ Rect composeUnder(Sprite* sprite, int x, int y) {
   if (bottom > kComposeBottom) bottom = kComposeBottom;
   if (top < 0) top = 0;
 
+  // Every byte of the rectangle outside the old place, a line's runs at a time.
   for (int bank = 0; bank < 2; ++bank) {
     for (int line = top; line < bottom; line += 2) {
       int screenLine = line + bank;
-      bool lineOutside = screenLine < oldTop || screenLine >= oldBottom;
-      for (int column = left; column < right; ++column) {
-        if (lineOutside || column < oldLeft || column >= oldRight) {
-          picdraw.pictureBuffer[bankedOffset(line + bank, column, kBufferOddBank)] =
-              platform::screen[screenOffset(line + bank, column)];
-        }
+      uint8_t* to = picdraw.pictureBuffer + bankedOffset(screenLine, 0, kBufferOddBank);
+      const uint8_t* from = platform::screen + screenOffset(screenLine, 0);
+      auto copyColumns = [&](int first, int end) {
+        if (end > first) std::memcpy(to + first, from + first, size_t(end - first));
+      };
+      if (screenLine < oldTop || screenLine >= oldBottom) {
+        copyColumns(left, right);
+      } else {
+        copyColumns(left, std::min(right, oldLeft));
+        copyColumns(std::max(left, oldRight), right);
       }
     }
   }

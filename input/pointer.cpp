@@ -56,6 +56,12 @@ uint32_t checkedClock() {
 // Clock values are compared as signed 32-bit numbers, so a wrap does not stall.
 bool clockIsPast(uint32_t now, uint32_t deadline) { return int32_t(now - deadline) > 0; }
 
+// Text drawn at the cursor is told too: no box shows it, so no dialog tells it.
+void drawAndTell(const char* text) {
+  drawText(text);
+  platform::narrateText(text);
+}
+
 // ---------------------------------------------------------------------------
 // Console input of the menu and the joystick question.
 
@@ -151,12 +157,12 @@ void chooseDevice() {
       clearScreen(0);
       setTextCursor(0, 0);
     }
-    drawText(" * Pointing device Selection Menu *");
-    drawText("            Version 1.1\n");
-    drawText(" 1) Keyboard cursor keys");
-    drawText(" 2) Joystick");
-    if (mousePresent) drawText(" 3) Mouse");
-    drawText("\nSelection? ");
+    drawAndTell(" * Pointing device Selection Menu *");
+    drawAndTell("            Version 1.1\n");
+    drawAndTell(" 1) Keyboard cursor keys");
+    drawAndTell(" 2) Joystick");
+    if (mousePresent) drawAndTell(" 3) Mouse");
+    drawAndTell("\nSelection? ");
     int choice = 0;
     if (!readAnswer("%d", &choice)) choice = 0;  // not a number: the menu comes again
     switch (choice) {
@@ -479,7 +485,7 @@ int16_t pollPointer(int16_t active, int16_t wait) {
 
 uint8_t hitAKey() {
   while (platform::dosKeyWaiting()) platform::dosReadKey();
-  drawText(" Hit a key to continue.");
+  drawAndTell(" Hit a key to continue.");
   return platform::dosReadKey();
 }
 

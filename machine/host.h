@@ -35,7 +35,8 @@ struct Backend {
   // wait for the player, which must not sleep in real time (the joystick
   // calibration reads the game port thousands of times in a row).
   void (*pumpEvents)(uint64_t nextDue, bool waitingForInput, bool mayWait);
-  // A speaker write happened.
+  // A speaker write happened. speakerUnheard where nothing plays or keeps the
+  // sound: the machine then makes no events at all.
   void (*speaker)(const SpeakerEvent& event);
   // Whether a mouse (driver) is there at all.
   bool (*mousePresent)();
@@ -56,6 +57,9 @@ struct Backend {
   // machine's clock, then give both back. May be null.
   void (*pauseChanged)(bool paused);
 };
+
+// The speaker of a back end that neither plays nor keeps the sound.
+void speakerUnheard(const SpeakerEvent& event);
 
 void setBackend(const Backend& backend);
 // A back end with no devices and no time: a base for back ends that supply only

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+InputArrival inputArrival;
+
 namespace {
 
 // The mouse driver's state between reads of functions 5 and 11.
@@ -31,7 +33,7 @@ bool directMouseOn = false;
 
 std::vector<InputEvent> queue;
 uint64_t postedCount = 0;
-uint64_t pumpsRun = 0;
+uint64_t& pumpsRun = inputArrival.pumpsRun;
 void (*observer)(const InputEvent&) = nullptr;
 MouseDriver mouse;
 StickInput stick{false, 0, 0, false};
@@ -75,11 +77,13 @@ void postKind(InputEvent::Kind kind) {
 void postInput(const InputEvent& event) {
   if (pauseTakesInput(event)) return;
   queue.push_back(event);
+  inputArrival.maybe = 1;
   ++postedCount;
 }
 
 void postRecordedInput(const InputEvent& event) {
   queue.push_back(event);
+  inputArrival.maybe = 1;
   ++postedCount;
 }
 
@@ -92,15 +96,22 @@ bool dropPostedInput(bool keepQuit) {
   return !queue.empty() || quitSignalled;
 }
 
-void requestBreakFromSignal() { breakSignalled = 1; }
-void requestQuitFromSignal() { quitSignalled = 1; }
+void requestBreakFromSignal() {
+  breakSignalled = 1;
+  inputArrival.maybe = 1;
+}
+void requestQuitFromSignal() {
+  quitSignalled = 1;
+  inputArrival.maybe = 1;
+}
 
 uint64_t inputWaitNumber() { return pumpsRun; }
 void setInputObserver(void (*inputObserver)(const InputEvent&)) { observer = inputObserver; }
 
-namespace {
 // Out of line: most pumps take nothing, and the pump stays small without this.
-[[gnu::noinline]] void takeQueued(uint64_t now) {
+void takeArrivedInput(uint64_t now) {
+  // Cleared before the look: a signal meanwhile sets it again for the next pump.
+  inputArrival.maybe = 0;
   if (breakSignalled) {
     breakSignalled = 0;
     postKind(InputEvent::ctrlBreak);
@@ -124,17 +135,11 @@ namespace {
   }
   taken.clear();
 }
-}  // namespace
-
-void takeInput(uint64_t now) {
-  ++pumpsRun;
-  if (queue.empty() && !breakSignalled && !quitSignalled) return;  // most pumps: nothing came
-  takeQueued(now);
-}
 
 void resetInput() {
   queue.clear();
   pumpsRun = 0;
+  inputArrival.maybe = 0;
   mouse = MouseDriver{};
   stick = StickInput{false, 0, 0, false};
   breakSignalled = 0;

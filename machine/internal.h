@@ -3,13 +3,26 @@
 // video state comes back at power-on.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 namespace platform {
 
-// The input stream (input_stream.cpp).
-void takeInput(uint64_t now);  // the pump: posted events into the devices
-void resetInput();             // power-on: no events, devices at rest
+// The input stream (input_stream.cpp). The pump takes posted events into the
+// devices on every pass; most passes find none, and see so without a call.
+struct InputArrival {
+  uint64_t pumpsRun = 0;
+  // Set when an event is posted or a signal asks for a break or a quit; cleared
+  // by the take. Never clear while something waits.
+  volatile std::sig_atomic_t maybe = 0;
+};
+extern InputArrival inputArrival;
+void takeArrivedInput(uint64_t now);
+inline void takeInput(uint64_t now) {
+  ++inputArrival.pumpsRun;
+  if (inputArrival.maybe) takeArrivedInput(now);
+}
+void resetInput();  // power-on: no events, devices at rest
 
 // The devices as events reach them (machine.cpp).
 void storeKey(uint8_t scanCode, uint8_t character);  // full buffer: dropped

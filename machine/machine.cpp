@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "machine/host.h"
 #include "machine/internal.h"
@@ -46,7 +47,6 @@ uint64_t biosTickBase = 0;
 void (*breakHandler)() = nullptr;
 bool breakPending = false;
 bool quitPending = false;
-bool waitingNow = false;
 bool keyWaitNow = false;      // the coming pump waits for a console key
 bool keyWaitPumping = false;  // the pump running now does
 int pumpDepth = 0;            // pumps running now (a pump's own reads of input run none)
@@ -57,11 +57,18 @@ pid_t exitThrowsInProcess = 0;  // the test process, where an exit is a ProgramE
 
 }  // namespace
 
+void speakerUnheard(const SpeakerEvent&) {}
+
+namespace pumpState {
+const uint64_t* plainClock = nullptr;  // see setBackend
+bool waitingNow = false;
+}  // namespace pumpState
+
 Backend nullBackend() {
   Backend b{};
   b.now = [] { return uint64_t(0); };
   b.pumpEvents = [](uint64_t, bool, bool) {};
-  b.speaker = [](const SpeakerEvent&) {};
+  b.speaker = speakerUnheard;
   b.mousePresent = [] { return false; };
   b.mouseInUse = [](bool) {};
   b.shutdown = [] { return true; };
@@ -71,12 +78,16 @@ Backend nullBackend() {
 namespace {
 Backend currentBackend = nullBackend();
 
-const uint64_t* plainClock = nullptr;  // the back end's counter, while its now() reads it
+bool speakerHeard = false;  // the back end's speaker is no speakerUnheard
+
+using pumpState::plainClock;
+using pumpState::waitingNow;
 
 uint64_t machineNow() { return plainClock ? *plainClock : currentBackend.now(); }
 
+// The noise loops write the divisor on every pump: unheard, that is no event.
 void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
-  currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
+  if (speakerHeard) currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
 }
 
 void deliverBreak() {
@@ -112,10 +123,13 @@ bool keypadNumLock() { return keyboard.flags & 0x20; }
 
 }  // namespace
 
+uint64_t pumpState::backendNow() { return currentBackend.now(); }
+
 // ---------------------------------------------------------------------------
 void setBackend(const Backend& backend) {
   currentBackend = backend;
   plainClock = backend.clock && backend.now == backend.clockNow ? backend.clock : nullptr;
+  speakerHeard = backend.speaker != speakerUnheard;
 }
 const Backend& backend() { return currentBackend; }
 
@@ -159,6 +173,12 @@ static bool waitForKeyInBuffer() {
 }
 
 void consoleReadLine(char* buffer, int capacity) {
+  // The echo is heard as the whole line typed so far, on each change.
+  struct Typing {
+    Typing() { narrateTyping(true); }
+    ~Typing() { narrateTyping(false); }
+  } typing;
+  std::string typed;
   int length = 0;
   for (;;) {
     if (!waitForKeyInBuffer()) exitProgram(0);
@@ -168,12 +188,16 @@ void consoleReadLine(char* buffer, int capacity) {
       if (length > 0) {
         --length;
         consoleWrite("\b \b");
+        typed.pop_back();
+        narrateTyped(typed.c_str());
       }
       continue;
     }
     if (c < 32 || length >= capacity - 1) continue;
     buffer[length++] = char(c);
     consolePutChar(char(c));
+    typed += char(c);
+    narrateTyped(typed.c_str());
   }
   if (capacity > 0) buffer[length] = 0;
   consoleWrite("\n");
@@ -272,15 +296,14 @@ void setTimerInterrupt(uint32_t count, void (*handler)()) {
 }
 
 uint32_t* biosTickCount() { return &biosTicks; }
-uint64_t elapsedClocks() { return machineNow(); }
-
-void waitingForInput() { waitingNow = true; }
 bool waitingForKeyOnly() { return keyWaitPumping; }
 
 namespace {
 // wakeBy: the latest machine time a sleep of this pump may reach (a loop paced
 // to the clock must not oversleep its due time).
-void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
+// Inlined into its callers: the pump runs a thousand times a second of machine
+// time, and pumpUntil's loop runs most of them.
+[[gnu::always_inline]] inline void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   // Counted down however the pump ends (an exit inside a test unwinds through it).
   struct Depth {
     Depth() { ++pumpDepth; }
@@ -296,18 +319,23 @@ void runPump(bool mayWait, uint64_t wakeBy = UINT64_MAX) {
   deliverBreak();
   // A key the timer tick took just now has not been seen by the waiting game yet:
   // this pump is no wait for new input.
-  bool waiting = waitingNow && keysTaken == keysBefore;
-  waitingNow = false;
-  keyWaitPumping = keyWaitNow && waiting;
-  keyWaitNow = false;
+  // Most pumps are no wait at all: the marks are looked at when one is set.
+  bool waiting = false;
+  if (waitingNow || keyWaitNow) {
+    waiting = waitingNow && keysTaken == keysBefore;
+    keyWaitPumping = keyWaitNow && waiting;
+    waitingNow = keyWaitNow = false;
+  } else {
+    keyWaitPumping = false;
+  }
   // A read the game marked as its wait for the player (a held button answering
   // a waiting poll at once) may sleep like any wait; other reads never do.
   uint64_t nextDue = pit.handler ? pit.nextDue : now + 65536;
   // Read only: the arrow's place as the game last left it, told to the host.
-  narrateArrow();
+  if (narrationOn) narrateArrow();
   currentBackend.pumpEvents(nextDue < wakeBy ? nextDue : wakeBy, waiting, mayWait || waiting);
   // F1 or the player gone: the game stands still here until the pause ends.
-  holdWhilePaused();
+  if (gamePaused()) holdWhilePaused();
   updateBiosTicks(machineNow());
 }
 }  // namespace

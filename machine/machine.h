@@ -117,8 +117,14 @@ constexpr uint32_t kPitHz = 1193182;
 void setTimerInterrupt(uint32_t count, void (*handler)());
 // The BIOS tick count 0040:006C, advancing at 18.2065 Hz whatever the hook.
 uint32_t* biosTickCount();
-// Elapsed machine time in PIT input clocks.
-uint64_t elapsedClocks();
+// Elapsed machine time in PIT input clocks. Inline, as the two calls below:
+// the game's loops ask on every pass, a thousand times a second of machine time.
+namespace pumpState {
+extern const uint64_t* plainClock;  // the back end's virtual counter, while it is the time
+extern bool waitingNow;             // the coming pump is marked a wait for the player
+uint64_t backendNow();
+}  // namespace pumpState
+inline uint64_t elapsedClocks() { return pumpState::plainClock ? *pumpState::plainClock : pumpState::backendNow(); }
 
 // The pump: every wait or spin loop of the game calls it. Runs the timer
 // interrupts that are due, takes the input that came in, handles window events,
@@ -140,7 +146,7 @@ void pumpUntil(uint64_t due);
 // a click, a console read): the headless script feeds its next input only there.
 // Given before pumpUntil, it marks that pacing's first pump and ends with it.
 // A timed pause (waitTicks) never marks: it is no wait for the player.
-void waitingForInput();
+inline void waitingForInput() { pumpState::waitingNow = true; }
 
 // ---------------------------------------------------------------------------
 // Speaker: port 61h bits 0 (timer 2 gate) and 1 (speaker data), timer channel 2
@@ -189,6 +195,9 @@ bool mousePlace(int16_t* x, int16_t* y);
 // speak it or ignore it, and nothing of it ever comes back to the game.
 // A dialog's text and its buttons, as the box shows them.
 void narrate(const char* text);
+// A line of text drawn straight onto the screen (a prompt, a menu's choice, a
+// table's entry), told as one line with its runs of spaces made single.
+void narrateText(const char* text);
 // The name of what lies under the arrow now ("" for nothing, null for no news:
 // the arrow is hidden): read only, never a pump, a wait or a random draw, since
 // the machine asks it at every pump.

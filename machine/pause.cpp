@@ -71,6 +71,7 @@ void paint() {
 void begin(PauseKind kind) {
   if (pause.kind == PauseKind::none) std::memcpy(pause.under, screen, kScreenBytes);
   pause.kind = kind;
+  pauseIsOn = true;
   pause.page = 0;
   paint();
 }
@@ -87,6 +88,7 @@ void turnTo(int page) {
 void endPause() {
   if (pause.kind == PauseKind::none) return;
   pause.kind = PauseKind::none;
+  pauseIsOn = false;
   if (devices.stickWaiting) {
     devices.stickWaiting = false;
     InputEvent stick = devices.stick;
@@ -146,6 +148,8 @@ bool takenWhilePaused(const InputEvent& event) {
 
 }  // namespace
 
+bool pauseIsOn = false;
+
 void setPausePainter(PausePainter newPainter) { painter = newPainter; }
 void setPauseWhenAway(bool on) { awayPauses = on; }
 bool pauseWhenAway() { return awayPauses; }
@@ -162,7 +166,6 @@ void playerAway() {
   if (awayPauses && pause.kind == PauseKind::none) begin(PauseKind::away);
 }
 
-bool gamePaused() { return pause.kind != PauseKind::none; }
 PauseKind pauseKind() { return pause.kind; }
 int pausePage() { return pause.page; }
 int pausePageCount() { return pause.kind == PauseKind::none ? 0 : pause.pages; }
@@ -235,6 +238,7 @@ void holdWhilePaused() {
 
 void resetPause() {
   pause.kind = PauseKind::none;
+  pauseIsOn = false;
   pause.page = 0;
   pause.pages = 1;
   pause.holding = false;

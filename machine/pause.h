@@ -31,8 +31,10 @@ void requestHelp();
 // The window lost its focus or the page was hidden: pauses, when that is on
 // and no pause is on yet. A key or a click ends that pause.
 void playerAway();
-// A pause is on (asked for, or held by the pump now).
-bool gamePaused();
+// A pause is on (asked for, or held by the pump now). Kept by pause.cpp and
+// read without a call: the pump and the headless script look on every pass.
+extern bool pauseIsOn;
+inline bool gamePaused() { return pauseIsOn; }
 PauseKind pauseKind();
 int pausePage();
 int pausePageCount();

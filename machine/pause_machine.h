@@ -5,6 +5,7 @@
 
 #include "machine/input_stream.h"
 #include "machine/machine.h"
+#include "machine/pause.h"
 
 namespace platform {
 

@@ -10,6 +10,7 @@
 #include "machine/host.h"
 #include "machine/internal.h"
 #include "machine/machine.h"
+#include "machine/narration.h"
 #include "machine/pause_machine.h"
 
 namespace platform {
@@ -65,16 +66,28 @@ uint8_t presentedBackground = 0xFF, presentedPalette = 0xFF, presentedShift = 0x
 
 bool graphicsMode() { return video.mode == 4 || video.mode == 5; }
 
+// A row of a glyph's eight pixel bits as two screen bytes of colour 3.
+constexpr uint16_t widenBits(uint8_t bits) {
+  uint16_t word = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    if (bits & (0x80 >> bit)) word |= uint16_t(3u << (14 - 2 * bit));
+  }
+  return word;
+}
+struct WidenedBits {
+  uint16_t word[256];
+  constexpr WidenedBits() : word() {
+    for (int bits = 0; bits < 256; ++bits) word[bits] = widenBits(uint8_t(bits));
+  }
+};
+constexpr WidenedBits kWidened;
+
 void drawConsoleGlyph(uint8_t code) {
   if (!graphicsMode()) return;
   if (video.row < 0 || video.row > 24 || video.column < 0 || video.column > 39) return;
   const uint8_t* rows = code < 128 ? biosFont[code] : (video.glyphs ? video.glyphs + (code - 128) * 8 : nullptr);
   for (int r = 0; r < 8; ++r) {
-    uint8_t bits = rows ? rows[r] : 0;
-    uint16_t word = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      if (bits & (0x80 >> bit)) word |= uint16_t(3u << (14 - 2 * bit));
-    }
+    uint16_t word = kWidened.word[rows ? rows[r] : 0];
     int offset = screenOffset(video.row * 8 + r, video.column * 2);
     screen[offset] = uint8_t(word >> 8);
     screen[offset + 1] = uint8_t(word);
@@ -195,6 +208,8 @@ void consolePutChar(char ch) {
     std::fputc(c, stdout);
     return;
   }
+  // Only in graphics: a text mode's terminal is text a screen reader reads itself.
+  narrateConsoleChar(ch);
   switch (c) {
     case 7: return;
     case 8:
@@ -208,6 +223,7 @@ void consolePutChar(char ch) {
       drawConsoleGlyph(c);
       if (++video.column >= 40) {
         video.column = 0;
+        narrateConsoleChar('\n');  // texts are laid out to break between words here
         consoleLineFeed();
       }
   }

@@ -1,8 +1,9 @@
 // The game's calls into the page. Each hands over to the page's own script
 // (page.js, as Module.kestrel); none calls back into the game.
 mergeInto(LibraryManager.library, {
-  kestrel_web_present: function (rgba) {
-    Module.kestrel.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+  // The picture stays in the game's memory; the page draws the changed rows from there.
+  kestrel_web_present: function (rgba, firstRow, rows) {
+    Module.kestrel.present(HEAPU8.buffer, rgba, firstRow, rows);
   },
   kestrel_web_take_input: function (records, maxRecords) {
     return Module.kestrel.takeInput(HEAP32.subarray(records >> 2, (records >> 2) + maxRecords * 4), maxRecords);
@@ -32,7 +33,7 @@ mergeInto(LibraryManager.library, {
   kestrel_web_replay_ended: function () {
     if (Module.kestrel.replayEnded) Module.kestrel.replayEnded();
   },
-  // For a screen reader (web/narration.js): 0 a dialog's words, 1 the arrow's thing.
+  // For a screen reader (web/narration.js): 0 a dialog's words, 1 the arrow's thing, 2 text with no box.
   kestrel_web_narrate: function (kind, text) {
     if (window.kestrelNarration) window.kestrelNarration.tell(kind, UTF8ToString(text));
   },

@@ -21,7 +21,6 @@
   const statusBox = document.getElementById('status');
   const soundButton = document.getElementById('sound');
   const context2d = canvas.getContext('2d');
-  const image = context2d.createImageData(320, 200);
 
   // What a test (or a curious player) can read.
   const page = (window.kestrelPage = {
@@ -95,9 +94,14 @@
   document.addEventListener('fullscreenchange', fit);
   fit();
 
-  function present(rgba) {
-    image.data.set(rgba);
-    context2d.putImageData(image, 0, 0);
+  // The picture is drawn straight from the game's memory: an image over it,
+  // made again only when that memory moves (it grew) or the picture did.
+  let image = null;
+  function present(memory, at, firstRow, rows) {
+    if (!image || image.data.buffer !== memory || image.data.byteOffset !== at) {
+      image = new ImageData(new Uint8ClampedArray(memory, at, 320 * 200 * 4), 320, 200);
+    }
+    context2d.putImageData(image, 0, 0, 0, firstRow, 320, rows);
     page.frames++;
     if (page.firstFrameMs === null) {
       page.firstFrameMs = performance.now();
@@ -118,30 +122,30 @@
   // ---- Input for the pump: records of four numbers (see host/web/browser.cpp).
   const kinds = { keyDown: 1, mouseMotion: 2, mouseButton: 3, focus: 4, stick: 5, away: 6, mousePlace: 7 };
   const queue = [];
-  let wakeGame = null;
+  let sleeping = null;  // how the waiting game goes on, while it waits
+  let timer = 0;
   function post(kind, a = 0, b = 0, c = 0) {
     queue.push([kind, a, b, c]);
-    if (wakeGame) wakeGame();
+    wakeGame();
+  }
+
+  function wakeGame() {
+    const wakeUp = sleeping;
+    if (!wakeUp) return;
+    clearTimeout(timer);
+    sleeping = null;
+    try {
+      wakeUp();
+    } catch (error) {
+      // The game ended (exit) while it ran: onExit has seen to the page.
+      if (!error || error.name !== 'ExitStatus') throw error;
+    }
   }
 
   function wait(milliseconds, wakeUp) {
-    let timer = 0;
-    wakeGame = () => {
-      clearTimeout(timer);
-      wakeGame = null;
-      try {
-        wakeUp();
-      } catch (error) {
-        // The game ended (exit) while it ran: onExit has seen to the page.
-        if (!error || error.name !== 'ExitStatus') throw error;
-      }
-    };
-    if (queue.length) {
-      // Input came while the game ran: it goes on at once, outside this call.
-      timer = setTimeout(wakeGame, 0);
-      return;
-    }
-    timer = setTimeout(wakeGame, milliseconds);
+    sleeping = wakeUp;
+    // Input that came while the game ran: it goes on at once, outside this call.
+    timer = setTimeout(wakeGame, queue.length ? 0 : milliseconds);
   }
 
   function takeInput(records, maxRecords) {
@@ -256,7 +260,6 @@
   function paused(on) {
     gamePaused = on;
     page.paused = on;
-    batch = [];
     if (!audio) return;
     audio.node.port.postMessage('clear');
     if (on) audio.context.suspend();
@@ -330,9 +333,18 @@
   });
 
   // ---- Gamepads: the first one is the joystick; its state is posted when it changes.
+  // Read at every turn of the game while one is there; with none, a few times
+  // a second (asking costs the main thread), or at once when one comes.
   let posted = { connected: false, x: 0, y: 0, fire: false };
+  let padLookedAt = -Infinity;
+  window.addEventListener('gamepadconnected', () => { padLookedAt = -Infinity; });
   function pollGamepad() {
     if (!navigator.getGamepads) return;
+    if (!posted.connected) {
+      const now = performance.now();
+      if (now - padLookedAt < 250) return;
+      padLookedAt = now;
+    }
     const pad = Array.from(navigator.getGamepads()).find((p) => p && p.connected);
     const now = { connected: !!pad, x: 0, y: 0, fire: false };
     if (pad) {
@@ -352,9 +364,9 @@
   }
 
   // ---- Sound: started by the first key or click (browsers want a gesture).
-  // The game renders on its main thread; the page posts the samples in small
-  // batches to an audio worklet (web/sound-worklet.js), which plays them off
-  // the main thread. On or off and the volume are kept in the browser's storage.
+  // The game renders on its main thread, in chunks of a fiftieth of a second
+  // or so; the page posts each to an audio worklet (web/sound-worklet.js),
+  // which plays them off the main thread. On or off and the volume are kept in the browser's storage.
   const settings = {
     get: (name) => { try { return localStorage.getItem('kestrel.' + name); } catch { return null; } },
     set: (name, value) => { try { localStorage.setItem('kestrel.' + name, value); } catch { /* private mode */ } },
@@ -364,8 +376,6 @@
   const storedVolume = Number(settings.get('volume'));
   if (settings.get('volume') !== null && storedVolume >= 0 && storedVolume <= 100) volumeSlider.value = String(storedVolume);
   let audio = null, audioStarting = false;
-  let batch = [];
-  const batchSamples = 512;  // about a hundredth of a second a message
   async function startSound() {
     if (!soundWanted || audio || audioStarting || headless) return;
     audioStarting = true;
@@ -391,16 +401,8 @@
   function pushAudio(samples) {
     if (!audio || !soundWanted) return;
     page.samplesQueued += samples.length;
-    batch.push(samples.slice());
-    if (batch.reduce((n, part) => n + part.length, 0) < batchSamples) return;
-    const all = new Float32Array(batch.reduce((n, part) => n + part.length, 0));
-    let at = 0;
-    for (const part of batch) {
-      all.set(part, at);
-      at += part.length;
-    }
-    batch = [];
-    audio.node.port.postMessage(all, [all.buffer]);
+    const chunk = samples.slice();
+    audio.node.port.postMessage(chunk, [chunk.buffer]);
   }
   function audioRate() {
     return audio ? audio.context.sampleRate : 0;
@@ -426,7 +428,6 @@
     if (audio) {
       if (soundWanted) audio.context.resume();
       else audio.context.suspend();
-      batch = [];
       audio.node.port.postMessage('clear');
     } else {
       startSound();

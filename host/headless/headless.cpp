@@ -90,15 +90,13 @@ Backend makeBackend() {
   b.now = [] { return virtualNow; };
   b.clock = &virtualNow;
   b.clockNow = b.now;
-  b.pumpEvents = [](uint64_t, bool waiting, bool) {
-    runScript(waiting);
-    virtualNow += kPumpStep;
-    renderSoundUntil(virtualNow);
-  };
+  b.pumpEvents = pumpEvents;
   b.speaker = [](const SpeakerEvent& event) {
     if (sound.recordEvents) sound.events.push_back(event);
     if (sound.enabled) speakerRendererPush(sound.renderer, event);
   };
+  // No sound file and no tests keeping the writes: the speaker goes unheard.
+  if (!sound.recordEvents && sound.path.empty()) b.speaker = speakerUnheard;
   b.mousePresent = [] { return input.mousePresent; };
   b.mouseInUse = [](bool inUse) { input.mouseInUse = inUse; };
   b.shutdown = [] { return closeSound(); };
@@ -108,6 +106,12 @@ Backend makeBackend() {
 }  // namespace
 
 uint64_t now() { return virtualNow; }
+
+void pumpEvents(uint64_t, bool waiting, bool) {
+  if (!scriptIdleNow(virtualNow, waiting)) runScript(waiting);
+  virtualNow += kPumpStep;
+  renderSoundUntil(virtualNow);
+}
 
 // Input the game does not read (mouse motion while another device is in use,
 // or while the game waits for a key) stays in the machine and does not hold

@@ -50,6 +50,10 @@ bool mouseInUse();
 void advanceTicks(uint32_t ticks);
 // The virtual-time step of one pump, in PIT input clocks (about 1 ms).
 constexpr uint64_t kPumpStep = 1193;
+// The back end's own pump (the script, then one step of time), for a host
+// that wraps it: the soak's watchdog calls it directly, cheaper than through
+// the back end's pointer a thousand times a second of machine time.
+void pumpEvents(uint64_t nextDue, bool waitingForInput, bool mayWait);
 
 // Speaker output rendered so far as 48 kHz mono samples (tests measure it; needs
 // recordSpeakerEvents, which startForTests sets).

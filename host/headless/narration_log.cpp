@@ -18,7 +18,7 @@ struct NarrationLog {
 NarrationLog narrationLog;
 
 void writeLine(NarrationKind kind, const char* text) {
-  const char* label = kind == NarrationKind::shown ? "dialog: " : "arrow: ";
+  const char* label = kind == NarrationKind::shown ? "dialog: " : kind == NarrationKind::written ? "text: " : "arrow: ";
   writeMore(narrationLog.file, label, std::strlen(label));
   writeMore(narrationLog.file, text, std::strlen(text));
   writeMore(narrationLog.file, "\n", 1);

@@ -1,6 +1,7 @@
 // The narration of a headless run kept in a file (the script's `narration`
 // command), one line a thing told: "dialog: " and the dialog's words and
-// buttons, "arrow: " and the name of what the arrow came onto.
+// buttons, "arrow: " and the name of what the arrow came onto, "text: " and a
+// line of the text shown with no box.
 #pragma once
 
 #include <string>

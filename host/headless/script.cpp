@@ -24,10 +24,10 @@
 
 namespace platform::headless {
 
+ScriptIdle scriptIdle;
+
 namespace {
 
-// A run blocked on the player for this long (virtual) is abandoned as with quit.
-constexpr uint64_t kSettleGiveUpClocks = uint64_t(kPitHz) * 3600;
 // The longest `wait`: about fifteen hours of clock ticks, far from any overflow.
 constexpr long long kMaxWaitTicks = 1000000;
 constexpr long long kMaxKeyRepeat = 1000;
@@ -52,6 +52,12 @@ struct Script {
 };
 
 Script script;
+
+// The idle marks follow the script's wait and its block.
+void setWaitUntil(uint64_t until) {
+  script.waitUntil = until;
+  scriptIdle.quietUntil = script.active ? until : 0;
+}
 
 // Key names of the script: one character, or a named key.
 bool keyFromName(const std::string& name, uint8_t* scan, uint8_t* character, int* keypadDigit) {
@@ -280,7 +286,7 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
       scriptError(lineNumber,
                   "wait needs a count of clock ticks from 0 to " + std::to_string(kMaxWaitTicks) + ": " + quoted(rest));
     // No time passes in a pause: its wait is over at once.
-    if (ticks > 0 && !gamePaused()) script.waitUntil = now() + uint64_t(ticks) * 65536;
+    if (ticks > 0 && !gamePaused()) setWaitUntil(now() + uint64_t(ticks) * 65536);
     return true;
   }
   if (command == "screenshot") {
@@ -313,6 +319,7 @@ bool runOtherCommand(int lineNumber, std::string_view command, std::string_view 
 namespace {
 // The script's lines as the pump meets them (runScript has the pumps that only wait).
 [[gnu::noinline]] void feedScript(bool waiting) {
+  scriptIdle.blocked = false;
   bool ready = waiting && inputConsumed();
   if (!script.active) {
     // No script, or one used up: nothing more will come, so a wait for the
@@ -323,7 +330,7 @@ namespace {
   while (true) {
     if (script.waitUntil) {
       if (now() < script.waitUntil) return;
-      script.waitUntil = 0;
+      setWaitUntil(0);
     }
     // The presses a line has left come before the next line is looked at (a
     // look may let go of the text that line lies in).
@@ -349,7 +356,13 @@ namespace {
         std::fprintf(stderr, "script: the game did not wait for input within an hour; quitting\n");
         script.active = false;
         requestQuit();
+        return;
       }
+      // Until the game waits for the player (or a pause comes), the pumps find
+      // just this again. A block that began at time 0 is marked only from the
+      // next pump, which starts it anew.
+      scriptIdle.blocked = script.blockedSince != 0;
+      scriptIdle.blockedSince = script.blockedSince;
       return;
     }
     script.blockedSince = 0;
@@ -405,6 +418,7 @@ void resetScript() {
   script.active = false;
   script.waitUntil = 0;
   script.blockedSince = 0;
+  scriptIdle = ScriptIdle{};
 }
 
 void loadScriptText(std::string text) {

@@ -22,7 +22,8 @@
 
 // The page's side (web/library.js).
 extern "C" {
-void kestrel_web_present(const uint8_t* rgba);
+// Rows firstRow to firstRow + rows - 1 of the 320 x 200 RGBA picture changed.
+void kestrel_web_present(const uint32_t* rgba, int firstRow, int rows);
 int kestrel_web_take_input(int32_t* records, int maxRecords);
 void kestrel_web_wait(int milliseconds);  // returns early when input comes
 int kestrel_web_audio_rate();             // 0 until sound is on
@@ -30,7 +31,7 @@ void kestrel_web_audio_push(const float* samples, int count);
 void kestrel_web_mouse_in_use(int inUse);
 void kestrel_web_file_written();
 void kestrel_web_pause(int paused);                    // the page silences its sound meanwhile
-void kestrel_web_narrate(int kind, const char* text);  // 0 a dialog, 1 the arrow's thing
+void kestrel_web_narrate(int kind, const char* text);  // 0 a dialog, 1 the arrow's thing, 2 text
 void kestrel_web_replay_ended();                       // a continued run stands where it was left
 }
 
@@ -43,10 +44,14 @@ constexpr uint64_t kFrameClocks = kPitHz / 60;
 // The browser must get the main thread back this often (its events, the
 // frames it shows), whatever the game does.
 constexpr uint64_t kYieldClocks = kPitHz / 60;
-// Input comes from the page on every pump: asking costs one call into it.
+// Input comes from the page in records, at the first pump after each wait.
 constexpr int kRecordInts = 4;
 constexpr int kMaxRecords = 64;
 constexpr int kDefaultRate = 48000;  // the rate the page asks its audio for
+// Samples are handed to the page in chunks of at least this many (about a
+// fiftieth of a second): each hand-off is a message to the audio worklet, and
+// the worklet holds a few chunks before it plays.
+constexpr int kAudioChunk = 1024;
 
 // The page's input records: kind, then three numbers.
 enum RecordKind : int32_t {
@@ -62,7 +67,10 @@ enum RecordKind : int32_t {
 
 struct Video {
   uint32_t rgb[kWidth * kHeight];
-  uint8_t rgba[kWidth * kHeight * 4];
+  // As the canvas holds it: R, G, B, A bytes, one little-endian word a pixel.
+  // The page draws straight from here; it starts transparent, so the first
+  // frame differs in every row.
+  uint32_t rgba[kWidth * kHeight] = {};
   uint64_t lastLook = 0;
   bool lookedOnce = false;
 };
@@ -82,6 +90,10 @@ Audio audio;
 Mouse mouse;
 uint64_t lastYield = 0;
 bool inputNotSeenYet = false;
+// The page's script runs only while the game waits (kestrel_web_wait): its
+// input and its sound's start can only have come since then, so one look per
+// wait sees all of it, and the pumps between look at nothing.
+bool pageRanSinceLook = true;
 
 void presentIfDue(uint64_t now) {
   if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;
@@ -89,21 +101,32 @@ void presentIfDue(uint64_t now) {
   video.lookedOnce = true;
   if (!takeScreenChanged()) return;
   renderRgb(video.rgb);
-  for (int i = 0; i < kWidth * kHeight; ++i) {
-    uint32_t c = video.rgb[i];
-    video.rgba[i * 4] = uint8_t(c >> 16);
-    video.rgba[i * 4 + 1] = uint8_t(c >> 8);
-    video.rgba[i * 4 + 2] = uint8_t(c);
-    video.rgba[i * 4 + 3] = 255;
+  // Only the rows that changed are drawn: most frames move a few sprites.
+  int firstRow = kHeight, lastRow = -1;
+  for (int y = 0; y < kHeight; ++y) {
+    const uint32_t* from = video.rgb + y * kWidth;
+    uint32_t* to = video.rgba + y * kWidth;
+    uint32_t differs = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      uint32_t c = from[x];
+      uint32_t pixel = 0xff000000u | (c & 0xffu) << 16 | (c & 0xff00u) | (c >> 16 & 0xffu);
+      differs |= pixel ^ to[x];
+      to[x] = pixel;
+    }
+    if (!differs) continue;
+    firstRow = std::min(firstRow, y);
+    lastRow = y;
   }
-  kestrel_web_present(video.rgba);
+  if (lastRow >= 0) kestrel_web_present(video.rgba, firstRow, lastRow - firstRow + 1);
 }
 
 // Renders the speaker up to machine time now into the page's buffer. Until
 // the page has sound the renderer only follows the writes, drawing nothing.
-void renderAudio(uint64_t now) {
+// The samples go over in chunks (kAudioChunk): rendering in steps or all at
+// once gives the same samples, the events being timed.
+void renderAudio(uint64_t now, bool pageRan) {
   if (!audio.rate) {
-    int rate = kestrel_web_audio_rate();
+    int rate = pageRan ? kestrel_web_audio_rate() : 0;
     if (!rate) {
       speakerRendererRetime(audio.renderer, double(now), double(kPitHz) / kDefaultRate);
       return;
@@ -112,6 +135,8 @@ void renderAudio(uint64_t now) {
     speakerRendererRetime(audio.renderer, double(now), double(kPitHz) / rate);
     audio.rate = rate;
   }
+  double behind = double(now) - speakerRendererClock(audio.renderer);
+  if (behind < kAudioChunk * audio.renderer.clocksPerSample) return;
   audio.scratch.clear();
   speakerRendererRun(audio.renderer, now, audio.scratch);
   if (!audio.scratch.empty()) kestrel_web_audio_push(audio.scratch.data(), int(audio.scratch.size()));
@@ -184,6 +209,8 @@ void takeRecord(const int32_t* r) {
 
 // True when the page had input.
 bool takePageInput() {
+  if (!pageRanSinceLook) return false;
+  pageRanSinceLook = false;
   int32_t records[kMaxRecords * kRecordInts];
   bool any = false;
   for (;;) {
@@ -196,14 +223,17 @@ bool takePageInput() {
 
 // Gives the browser the main thread until wakeAt, or until input comes. The
 // browser's timers are coarse (a few milliseconds): a loop paced to the clock
-// makes the time up after it, as its due times are absolute. Less than half a
-// millisecond is no sleep, unless the browser has waited a frame already.
+// makes the time up after it, as its due times are absolute. Less than the
+// page's clock can tell apart (a tenth of a millisecond) is no sleep, unless
+// the browser has waited a frame already: a longer spin would burn the time
+// the browser's timer sleeps anyway, as the next wait overshoots by more.
 void yieldUntil(uint64_t now, uint64_t wakeAt) {
   uint64_t clocks = wakeAt > now ? wakeAt - now : 0;
-  if (clocks < kPitHz / 2000 && now - lastYield < kYieldClocks) return;
+  if (clocks < kPitHz / 10000 && now - lastYield < kYieldClocks) return;
   uint64_t ms = (clocks * 1000 + kPitHz / 2) / kPitHz;
   // Never longer than a frame: the sound buffer and the screen are fed here.
   kestrel_web_wait(int(std::min<uint64_t>(ms, 1000 / 60)));
+  pageRanSinceLook = true;
   lastYield = realtimeNow();
 }
 
@@ -211,9 +241,10 @@ void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
   uint64_t now = realtimeNow();
   bool mustNotSleep = inputNotSeenYet;
   inputNotSeenYet = false;
+  bool pageRan = pageRanSinceLook;
   if (takePageInput()) inputNotSeenYet = mustNotSleep = true;
   presentIfDue(now);
-  renderAudio(now);
+  renderAudio(now, pageRan);
   if (!mayWait || mustNotSleep) {
     // A spin loop of reads still lets the browser breathe.
     if (now - lastYield >= kYieldClocks) yieldUntil(now, now);
@@ -228,7 +259,10 @@ void pausedEvents() {
   uint64_t now = realtimeNow();
   takePageInput();
   presentIfDue(now);
-  if (gamePaused()) kestrel_web_wait(1000 / 60);
+  if (gamePaused()) {
+    kestrel_web_wait(1000 / 60);
+    pageRanSinceLook = true;
+  }
   lastYield = realtimeNow();
 }
 
@@ -238,6 +272,11 @@ uint64_t pausedSince = 0;
 void pauseChanged(bool paused) {
   kestrel_web_pause(paused ? 1 : 0);
   if (paused) {
+    // What was rendered but not handed over is dropped with the page's buffer.
+    if (audio.rate) {
+      audio.scratch.clear();
+      speakerRendererRun(audio.renderer, realtimeNow(), audio.scratch);
+    }
     pausedSince = realtimeNow();
     return;
   }
@@ -245,9 +284,7 @@ void pauseChanged(bool paused) {
 }
 
 // Words for the page's screen reader regions; the page never answers.
-void narrateToPage(NarrationKind kind, const char* text) {
-  kestrel_web_narrate(kind == NarrationKind::shown ? 0 : 1, text);
-}
+void narrateToPage(NarrationKind kind, const char* text) { kestrel_web_narrate(int(kind), text); }
 
 bool mousePresent() { return true; }
 void mouseInUse(bool inUse) { kestrel_web_mouse_in_use(inUse); }

@@ -177,10 +177,10 @@ void noteInput(const platform::InputEvent& event) {
   if (event.wait > 1) ++watch.commandsTaken;
 }
 
-void (*headlessPump)(uint64_t, bool, bool) = nullptr;
+const uint64_t* virtualClock = nullptr;  // headless time, read without a call on every pump
 
 void watchedPump(uint64_t nextDue, bool waiting, bool mayWait) {
-  headlessPump(nextDue, waiting, mayWait);
+  platform::headless::pumpEvents(nextDue, waiting, mayWait);
   // One writer: a plain store, cheaper than a locked add on every pump.
   pumpsRun.store(pumpsRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (voyage.gameStatus == underWay) {
@@ -188,7 +188,7 @@ void watchedPump(uint64_t nextDue, bool waiting, bool mayWait) {
   } else if (watch.sawUnderWay) {
     watch.endedByGame = true;
   }
-  if (platform::elapsedClocks() - watch.lastInputAt > hangClocks) throw VoyageHung{};
+  if (*virtualClock - watch.lastInputAt > hangClocks) throw VoyageHung{};
 }
 
 // The commands up to the last one the game took.
@@ -254,7 +254,7 @@ Ending playVoyage(const std::string& data, int* status) {
   platform::setDataDirectory(data.c_str());
   platform::headless::loadScriptText(current.script);
   platform::Backend backend = platform::backend();
-  headlessPump = backend.pumpEvents;
+  virtualClock = backend.clock;
   backend.pumpEvents = watchedPump;
   platform::setBackend(backend);
   platform::setInputObserver(noteInput);

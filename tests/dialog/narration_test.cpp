@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/guns.h"
@@ -141,6 +142,77 @@ TEST_F(NarrationTest, TellingChangesNothingTheGameSees) {
   EXPECT_EQ(quiet, quietAgain);
   std::vector<long long> told = run(true);
   EXPECT_EQ(quiet, told);
+}
+
+// ---------------------------------------------------------------------------
+// The text with no box: the console's passages, the prompts, a line typed.
+
+TEST_F(NarrationTest, TheConsolesPassageIsToldWholeAtThePumpAndBeforeWhatFollows) {
+  platform::setCursor(0, 0);
+  // A row filled to its end breaks between words; a backspace takes its letter back.
+  platform::consoleWrite((std::string(32, 'x') + " ransom,").c_str());
+  platform::consoleWrite("RADIRARODUD\nthe  pirat\b\b\b\b\bPIRATE\n");
+  EXPECT_TRUE(told.empty()) << "a passage is told once the game stops printing";
+  platform::pump();
+  platform::pump();
+  platform::consoleWrite("Hit a key when you are\nready!\n");
+  platform::narrateText("  *  Top   Ten \x01 ");  // drawn straight: its spaces and glyphs made single spaces
+  platform::consoleWrite("\n \n");                // nothing but space: nothing told
+  platform::pump();
+  std::vector<std::string> written = toldOf(platform::NarrationKind::written);
+  EXPECT_EQ(written, (std::vector<std::string>{std::string(32, 'x') + " ransom, RADIRARODUD the PIRATE",
+                                               "Hit a key when you are ready!", "* Top Ten"}));
+  EXPECT_EQ(told.size(), written.size());
+}
+
+TEST_F(NarrationTest, ALineReadIsToldAsItIsTypedAndItsEchoIsNotGathered) {
+  platform::setCursor(0, 0);
+  platform::consoleWrite("What are ye called?");  // the prompt, told as the reading starts
+  feed("type Ab\nkey backspace\nkey c\nkey space\nkey d\nkey enter\n");
+  char line[17];
+  platform::consoleReadLine(line, sizeof line);
+  EXPECT_STREQ(line, "Ac d");
+  platform::pump();
+  EXPECT_EQ(toldOf(platform::NarrationKind::written),
+            (std::vector<std::string>{"What are ye called?", "A", "Ab", "A", "Ac", "Ac", "Ac d"}));
+}
+
+// The device menu at the start, its console question for the joystick, the
+// answers typed, and the keypad's advice with its "Hit a key": each told, in
+// the order shown, and the course the same with the telling off.
+TEST_F(NarrationTest, TheDeviceMenuAndItsQuestionsAreToldAndChangeNothing) {
+  auto run = [this](bool narrated) {
+    Fixture::SetUp();
+    told.clear();
+    platform::setNarrationSink(narrated ? keep : nullptr);
+    pointer.deviceChosen = 0;
+    feed("type 2\nkey enter\ntype no\nkey enter\ntype 1\nkey enter\nkey space\n");
+    uint64_t start = platform::elapsedClocks();
+    pollPointer(0, 0);
+    std::vector<uint8_t> screen(platform::screen, platform::screen + platform::kScreenBytes);
+    return std::tuple{pointer.useKeypad, pointer.useMouse, platform::elapsedClocks() - start, screen};
+  };
+  auto quiet = run(false);
+  EXPECT_TRUE(told.empty());
+  auto heard = run(true);
+  EXPECT_EQ(quiet, heard);
+  EXPECT_EQ(std::get<0>(heard), 1);
+  std::vector<std::string> menu = {"* Pointing device Selection Menu *",
+                                   "Version 1.1",
+                                   "1) Keyboard cursor keys",
+                                   "2) Joystick",
+                                   "3) Mouse",
+                                   "Selection?"};
+  std::vector<std::string> wanted = menu;
+  for (const char* line : {"2", "Do you have and want to use a joystick?", "n", "no"}) wanted.push_back(line);
+  wanted.insert(wanted.end(), menu.begin(), menu.end());
+  for (const char* line : {"1",
+                           "To use the keyboard to move the cursor simply use the numeric keypad! Use the 5 key to "
+                           "emulate a button press!",
+                           "Hit a key to continue."}) {
+    wanted.push_back(line);
+  }
+  EXPECT_EQ(toldOf(platform::NarrationKind::written), wanted);
 }
 
 // ---------------------------------------------------------------------------

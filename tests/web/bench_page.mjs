@@ -2,7 +2,10 @@
 // the device menu, at a dialog, at the chart and in a passage battle with the
 // enemy in sight: the share of wall time Chromium spent in tasks (its own
 // TaskDuration metric) over a few seconds at each; and the battle loop's
-// cycles a second. A benchmark: it prints figures and asserts nothing. Needs build-web/site (./web.sh).
+// cycles a second, and how often the game gave the browser the main thread
+// back there, beside what an empty timer loop at that pace costs this browser
+// on this machine (the floor the page's share cannot go under at that pace).
+// A benchmark: it prints figures and asserts nothing. Needs build-web/site (./web.sh).
 //   node tests/web/bench_page.mjs
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -70,10 +73,33 @@ const deckShare = await page.evaluate(() => {
   return magenta / (data.length / 4);
 });
 if (deckShare < 0.3) console.log('(the battle screen was not reached: its figure is of another screen)');
-const cycles = () => page.evaluate(() => [window.Module._kestrel_battle_cycles(), performance.now()]);
-const [cycles0, t0] = await cycles();
+// The game's waits, counted from here on.
+await page.evaluate(() => {
+  const kestrel = window.Module.kestrel, wait = kestrel.wait;
+  window.benchWaits = 0;
+  kestrel.wait = (...args) => {
+    window.benchWaits++;
+    return wait(...args);
+  };
+});
+const cycles = () => page.evaluate(() => [window.Module._kestrel_battle_cycles(), window.benchWaits, performance.now()]);
+const [cycles0, waits0, t0] = await cycles();
 await measure('passage battle, enemy in sight:', 5000);
-const [cycles1, t1] = await cycles();
-console.log(`${'battle loop:'.padEnd(34)} ${((cycles1 - cycles0) / ((t1 - t0) / 1000)).toFixed(0)} cycles a second (1,000 wanted)`);
+const [cycles1, waits1, t1] = await cycles();
+const seconds = (t1 - t0) / 1000;
+console.log(`${'battle loop:'.padEnd(34)} ${((cycles1 - cycles0) / seconds).toFixed(0)} cycles a second (1,000 wanted)`);
+const wakes = (waits1 - waits0) / seconds;
+console.log(`${'battle, the game\'s waits:'.padEnd(34)} ${wakes.toFixed(0)} a second`);
+// The same number of timer tasks a second, doing nothing, in a page of its own.
+await page.goto(`http://127.0.0.1:${server.address().port}/icon.svg`);
+await page.evaluate((every) => {
+  let due = performance.now();
+  const loop = () => {
+    due += every;
+    setTimeout(loop, Math.max(0, due - performance.now()));
+  };
+  loop();
+}, 1000 / wakes);
+await measure('an empty timer loop at that pace:', 5000);
 await browser.close();
 server.close();

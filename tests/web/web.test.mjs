@@ -427,7 +427,7 @@ test('a damaged data file ends the page with the native game\'s message and stat
 
 test('figures: the size of the page, gzip-compressed', () => {
   let total = 0;
-  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css', 'sound-worklet.js',
+  for (const name of ['kestrel.wasm', 'kestrel.js', 'kestrel.data', 'index.html', 'page.js', 'page.css', 'narration.js', 'continue.js', 'sound-worklet.js',
     'service-worker.js', 'manifest.webmanifest']) {
     const size = gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
     total += size;
@@ -752,6 +752,15 @@ test('a screen reader hears every dialog and the thing under the arrow, as the n
     for (const id of ['narration-shown', 'narration-pointer']) {
       assert.equal(await page.locator('#' + id).getAttribute('aria-live'), 'polite');
     }
+    // The text with no box: the device menu, the name as typed and the table, each line kept in its region.
+    const texts = told.filter((line) => line.startsWith('text: '));
+    for (const line of ['* Pointing device Selection Menu *', 'Selection?', 'What are ye called?', 'Anna Lindqvist', '1) Admiral 15037 Anna Lindqvist']) {
+      assert.ok(texts.includes('text: ' + line), `told: ${line}`);
+    }
+    const kept = await page.evaluate(() => [...document.getElementById('narration-text').children].map((line) => line.textContent));
+    assert.ok(kept.length > 10, 'the table\'s lines each in the region');
+    assert.deepEqual(kept.map((line) => 'text: ' + line), texts.slice(-kept.length), 'the last lines told, in order');
+    assert.equal(await page.locator('#narration-text').getAttribute('aria-live'), 'polite');
     // Not seen: both inside a box of one pixel that shows nothing of them.
     const unseen = await page.locator('#narration').boundingBox();
     assert.ok(unseen.width <= 1 && unseen.height <= 1, 'the live regions are not seen');
@@ -774,8 +783,10 @@ test('with the fingers, each dialog is in the live region as it opens, and the c
       assert.match(await liveText(page, id), pattern, what);
     };
     const key = (name) => page.getByRole('button', { name, exact: true }).tap();
+    await hears('narration-text', /3\) MouseSelection\?$/, 'the device menu, line by line');
     await key('3');
     await key('Enter');
+    await hears('narration-text', /Mouse driver found!$/, 'the console\'s answer');
     await hears('narration-shown', /^Captain, Well have ye taken the time to read the instruction booklet yet\? Buttons: Aye, Nay\.$/, 'the booklet question');
     await key('A key (space)');
     const box = await page.locator('#screen').boundingBox();
