@@ -140,6 +140,22 @@ const press = async (page, key, count = 1) => {
   }
 };
 
+// The logo picture cut short, as a damaged download would leave it, and the
+// device menu answered: the game ends by its own rules at the logo.
+const endOnADamagedLogo = async (page) => {
+  await page.evaluate(() => {
+    const FS = window.Module.FS;
+    FS.chmod('/data/pak', 0o755);
+    const name = FS.readdir('/data/pak').find((n) => /^logo\.pak$/i.test(n));
+    FS.writeFile('/data/pak/' + name, FS.readFile('/data/pak/' + name).subarray(0, 40));
+  });
+  await page.keyboard.type('1');
+  await press(page, 'Enter');
+  await page.waitForTimeout(300);
+  await press(page, 'Space');
+  await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 10000 });
+};
+
 const wonScript = readFileSync(join(root, 'tests/e2e/won.txt'), 'utf8');
 let nativeWon = null, nativeTour = null;
 function nativeScreens() {
@@ -403,18 +419,7 @@ test('a damaged data file ends the page with the native game\'s message and stat
   try {
     const page = await openPage(context);
     await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
-    // The logo picture cut short, as a damaged download would leave it.
-    await page.evaluate(() => {
-      const FS = window.Module.FS;
-      FS.chmod('/data/pak', 0o755);
-      const name = FS.readdir('/data/pak').find((n) => /^logo\.pak$/i.test(n));
-      FS.writeFile('/data/pak/' + name, FS.readFile('/data/pak/' + name).subarray(0, 40));
-    });
-    await page.keyboard.type('1');
-    await press(page, 'Enter');
-    await page.waitForTimeout(300);
-    await press(page, 'Space');
-    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 10000 });
+    await endOnADamagedLogo(page);
     assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), 1);
     const shown = await page.locator('#status').innerText();
     assert.match(shown, /Game over — reload to play again/);
@@ -966,17 +971,7 @@ test('a kept run that cannot be continued is refused in one line and kept; one t
     await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
     assert.equal(await page.evaluate(() => window.kestrelPage.exitStatus), null);
     // A run the game ends by its own rules (here a damaged data file) leaves nothing to continue.
-    await page.evaluate(() => {
-      const FS = window.Module.FS;
-      FS.chmod('/data/pak', 0o755);
-      const name = FS.readdir('/data/pak').find((n) => /^logo\.pak$/i.test(n));
-      FS.writeFile('/data/pak/' + name, FS.readFile('/data/pak/' + name).subarray(0, 40));
-    });
-    await page.keyboard.type('1');
-    await press(page, 'Enter');
-    await page.waitForTimeout(300);
-    await press(page, 'Space');
-    await page.waitForFunction(() => window.kestrelPage.exitStatus !== null, null, { timeout: 10000 });
+    await endOnADamagedLogo(page);
     await page.waitForTimeout(500);
     await page.reload();
     await page.waitForFunction(() => window.kestrelPage.firstFrameMs !== null);
