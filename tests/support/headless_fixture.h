@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "tests/support/file_helpers.h"
 
@@ -28,6 +31,18 @@ inline void echoProgram() {
     platform::waitingForInput();
     platform::pump();
   }
+}
+
+// The echo program to the end of its run, which exits with status 0; the
+// screen it leaves.
+inline std::vector<uint8_t> runEchoProgramToItsEnd() {
+  try {
+    echoProgram();
+    platform::exitProgram(0);
+  } catch (const platform::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  return std::vector<uint8_t>(platform::screen, platform::screen + platform::kScreenBytes);
 }
 
 // The directory is named by the prefix and the process, so that tests run in

@@ -174,15 +174,7 @@ class WatchedPlaybackTest : public headlesstest::Fixture {
     platform::overlay::clear();
     headlesstest::Fixture::TearDown();
   }
-  std::vector<uint8_t> run() {
-    try {
-      headlesstest::echoProgram();
-      platform::exitProgram(0);
-    } catch (const platform::ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    }
-    return std::vector<uint8_t>(platform::screen, platform::screen + platform::kScreenBytes);
-  }
+  std::vector<uint8_t> run() { return headlesstest::runEchoProgramToItsEnd(); }
   // The recording played back, watched with these keys, or not watched.
   std::vector<uint8_t> play(bool watched, std::vector<std::pair<uint64_t, char>> keys = {}) {
     platform::headless::startForTests();
@@ -385,14 +377,7 @@ class ReplayProgressTest : public headlesstest::Fixture {
     platform::overlay::clear();
     headlesstest::Fixture::TearDown();
   }
-  void run() {
-    try {
-      headlesstest::echoProgram();
-      platform::exitProgram(0);
-    } catch (const platform::ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    }
-  }
+  void run() { headlesstest::runEchoProgramToItsEnd(); }
   // A run of the echo program this long recorded as the last run, then
   // continued in the "window".
   void continueRun(const std::string& script) {

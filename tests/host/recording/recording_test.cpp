@@ -361,13 +361,7 @@ class RecordingMachineTest : public headlesstest::Fixture {
   std::vector<uint8_t> run() {
     breaks = 0;
     platform::setBreakHandler(countBreak);
-    try {
-      headlesstest::echoProgram();
-      platform::exitProgram(0);
-    } catch (const platform::ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 0);
-    }
-    return std::vector<uint8_t>(platform::screen, platform::screen + platform::kScreenBytes);
+    return headlesstest::runEchoProgramToItsEnd();
   }
 };
 
