@@ -148,6 +148,19 @@ ratio() { # game share, anchor share
   if [ "$(echo "$2 > 0" | bc)" = 1 ]; then echo "scale=3; $1 / $2" | bc; else echo "- (DOSBox ended early)"; fi
 }
 
+# The shares of $pid (started at $start) over the spans from FROM seconds in,
+# into $shares and the X server's into $xshares; then $pid is ended.
+measure_spans() { # FROM
+  shares= xshares=
+  for i in $(seq 0 $((spans - 1))); do
+    read -r g x <<<"$(measure_from "$pid" "$start" $(($1 + i * span)))"
+    shares+="$g "; xshares+="$x "
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  child=
+}
+
 declare -A result
 # Continues a passage in a window of the size given (WxH, or "default": the
 # game's own choice) and measures it, from 6 s on (the replay and the window's
@@ -179,14 +192,7 @@ measure_game() {
   if [ "$size" != default ] && [ -n "$id" ]; then xdotool windowsize "$id" "${size%x*}" "${size#*x}"; fi
   sleep 1
   shown=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/ *Geometry: //p')
-  shares= xshares=
-  for i in $(seq 0 $((spans - 1))); do
-    read -r g x <<<"$(measure_from "$pid" "$start" $((from + i * span)))"
-    shares+="$g "; xshares+="$x "
-  done
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  child=
+  measure_spans "$from"
 }
 
 run_game() { # size (WxH, or "default")
@@ -246,14 +252,7 @@ EOF
     grep -h "Exit to error" "$work/dosbox.out" >&2 || true
   done
   pid=$child
-  shares= xshares=
-  for i in $(seq 0 $((spans - 1))); do
-    read -r g x <<<"$(measure_from "$pid" "$start" $((5 + i * span)))"
-    shares+="$g "; xshares+="$x "
-  done
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  child=
+  measure_spans 5
 }
 
 echo "one core = 100 %; ${spans} spans of ${span} s each"
