@@ -392,7 +392,7 @@ void playbackPump(uint64_t nextDue, bool waiting, bool mayWait) {
   // Most pumps of a replay only move the clock on within a run (no event is
   // posted after them): the short way, which in the page also skips the
   // bookkeeping of the calls that may give the browser the main thread.
-  if (!session.paced && session.leftInRun > 1) {
+  if (!session.paced && !session.liveDue && session.leftInRun > 1) {
     session.clock += session.playDelta;
     --session.leftInRun;
     if (session.continuing && session.window) showReplay(nextDue);
