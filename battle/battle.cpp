@@ -120,7 +120,9 @@ void loopCycle(OpeningTones& tones) {
     battle.ownHitRequest = 0;
     ownShipHit();
   }
-  shakeStep();
+  // Looked at here first: most cycles have no shake and no move to finish,
+  // and the calls would cost more than the looks.
+  if (battle.shakeCount) shakeStep();
   if ((battle.ballInFlight && battleDue(battle.nextBallStep)) || battle.launchRequest) {
     if (battle.launchRequest) stopNoise();
     ballStep();
@@ -131,7 +133,7 @@ void loopCycle(OpeningTones& tones) {
       enemyStep();
     }
   }
-  applyMove();
+  if (battle.moveDone) applyMove();
   GAME_ASSERT(voyage.selectedGun >= 1 && voyage.selectedGun <= 15);
   if (battle.battleKind == kKidnapperBattle && battleDue(battle.nextKidnapperShot)) {
     battle.nextKidnapperShot = battleNow() + kKidnapperShotEvery;

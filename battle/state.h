@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "clock/timer.h"
+
 struct Sprite;
 
 struct BattleState {
@@ -64,6 +66,7 @@ struct BattleState {
 extern BattleState battle;
 
 // Clock helpers of the battle: the clock now, and whether a time has come
-// (compared as signed 32-bit values, so a wrap never stalls).
-uint32_t battleNow();
-bool battleDue(uint32_t time);
+// (compared as signed 32-bit values, so a wrap never stalls). Inline: the loop
+// asks several of them on every cycle, a thousand times a second of game time.
+inline uint32_t battleNow() { return readClock(); }
+inline bool battleDue(uint32_t time) { return int32_t(battleNow() - time) >= 0; }
