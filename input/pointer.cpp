@@ -366,14 +366,6 @@ int16_t pollOnce(bool waiting) {
   return reading.button;
 }
 
-}  // namespace
-
-void waitingForPlayer() {
-  if (!(pointer.useKeypad && timer.keyReady)) platform::waitingForInput();
-}
-
-namespace {
-
 void waitOneClockTick() {
   uint32_t start = checkedClock();
   while (checkedClock() == start && !quitFlag) {

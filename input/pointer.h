@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "clock/timer.h"
+#include "machine/machine.h"
+
 struct Region {
   int16_t top, left, bottom, right;  // edges included, pointer coordinates
 };
@@ -52,7 +55,10 @@ int16_t pollPointer(int16_t active, int16_t wait);
 uint8_t hitAKey();
 // Tells the machine the game waits for the player, unless a key the tick has
 // captured for the keypad is still unread: that key is input not yet taken.
-void waitingForPlayer();
+// Inline: the battle loop says so on every cycle.
+inline void waitingForPlayer() {
+  if (!(pointer.useKeypad && timer.keyReady)) platform::waitingForInput();
+}
 
 // The clip with each edge clamped to where the pointer can be.
 void setPointerClip(const Region& region);
