@@ -64,6 +64,10 @@ const uint64_t* plainClock = nullptr;  // see setBackend
 bool waitingNow = false;
 }  // namespace pumpState
 
+namespace speakerOutput {
+bool heard = false;  // the back end's speaker is no speakerUnheard (setBackend)
+}  // namespace speakerOutput
+
 Backend nullBackend() {
   Backend b{};
   b.now = [] { return uint64_t(0); };
@@ -78,8 +82,6 @@ Backend nullBackend() {
 namespace {
 Backend currentBackend = nullBackend();
 
-bool speakerHeard = false;  // the back end's speaker is no speakerUnheard
-
 using pumpState::plainClock;
 using pumpState::waitingNow;
 
@@ -87,7 +89,7 @@ uint64_t machineNow() { return plainClock ? *plainClock : currentBackend.now(); 
 
 // The noise loops write the divisor on every pump: unheard, that is no event.
 void emitSpeaker(SpeakerEvent::Kind kind, uint16_t a, uint16_t b = 0) {
-  if (speakerHeard) currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
+  if (speakerOutput::heard) currentBackend.speaker(SpeakerEvent{machineNow(), kind, a, b});
 }
 
 void deliverBreak() {
@@ -129,7 +131,7 @@ uint64_t pumpState::backendNow() { return currentBackend.now(); }
 void setBackend(const Backend& backend) {
   currentBackend = backend;
   plainClock = backend.clock && backend.now == backend.clockNow ? backend.clock : nullptr;
-  speakerHeard = backend.speaker != speakerUnheard;
+  speakerOutput::heard = backend.speaker != speakerUnheard;
 }
 const Backend& backend() { return currentBackend; }
 

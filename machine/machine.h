@@ -156,6 +156,13 @@ uint8_t readPort61();
 void writePort61(uint8_t value);
 void writePitMode(uint8_t value);      // port 43h
 void writePitChannel2(uint8_t value);  // port 42h
+// False while the back end's speaker is speakerUnheard: the writes then make no
+// events, and a loop that only sets pitches may skip working them out. Inline:
+// the noise loop asks on every pump.
+namespace speakerOutput {
+extern bool heard;
+}
+inline bool speakerHeard() { return speakerOutput::heard; }
 
 // The noise timer: while active, channel 0 runs at 1,193,182 / 1,008 Hz and the
 // speaker gets a new random pitch in the band low..high Hz on every interrupt

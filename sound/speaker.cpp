@@ -65,7 +65,9 @@ void noiseUntilDone() {
   speaker.noiseState = 0;
   gateOn();
   do {
-    writeDivisor(toneDivisor(bandPick(nextNoise())));
+    // The noise goes on in step either way; a pitch nobody hears is not worked out.
+    uint16_t noise = nextNoise();
+    if (platform::speakerHeard()) writeDivisor(toneDivisor(bandPick(noise)));
     // The loop runs as fast as the machine allows; the pump lets the tick end it.
     if (quitFlag || timer.toneDone) break;
     platform::pump();
