@@ -107,10 +107,13 @@ Backend makeBackend() {
 
 uint64_t now() { return virtualNow; }
 
+PumpWatch pumpWatch;
+
 void pumpEvents(uint64_t, bool waiting, bool) {
   if (!scriptIdleNow(virtualNow, waiting)) runScript(waiting);
   virtualNow += kPumpStep;
   renderSoundUntil(virtualNow);
+  if (virtualNow >= pumpWatch.dueAt || *pumpWatch.word != pumpWatch.seen) pumpWatch.watcher();
 }
 
 // Input the game does not read (mouse motion while another device is in use,
@@ -121,6 +124,7 @@ bool inputConsumed() { return inputAllTaken(input.mouseInUse && !waitingForKeyOn
 namespace {
 void startMachine(const Options& options) {
   virtualNow = 0;
+  pumpWatch = PumpWatch{};
   input = Input{};
   input.mousePresent = options.mousePresent;
   input.joystickPresent = options.joystickPresent;

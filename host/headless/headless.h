@@ -51,9 +51,21 @@ void advanceTicks(uint32_t ticks);
 // The virtual-time step of one pump, in PIT input clocks (about 1 ms).
 constexpr uint64_t kPumpStep = 1193;
 // The back end's own pump (the script, then one step of time), for a host
-// that wraps it: the soak's watchdog calls it directly, cheaper than through
-// the back end's pointer a thousand times a second of machine time.
+// that wraps it.
 void pumpEvents(uint64_t nextDue, bool waitingForInput, bool mayWait);
+
+// A watch on the pumps for a host that looks at every one (the soak's
+// watchdog): after the pump's step of time, the watcher runs when the clock
+// has reached dueAt or the watched word differs from seen. Most pumps so pay
+// two compares, not a call. start() clears it.
+struct PumpWatch {
+  void (*watcher)() = nullptr;
+  uint64_t dueAt = UINT64_MAX;
+  const int16_t* word = &unwatched;
+  int16_t seen = 0;
+  static constexpr int16_t unwatched = 0;
+};
+extern PumpWatch pumpWatch;
 
 // Speaker output rendered so far as 48 kHz mono samples (tests measure it; needs
 // recordSpeakerEvents, which startForTests sets).

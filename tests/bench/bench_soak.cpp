@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -165,8 +166,14 @@ struct Watch {
 };
 Watch watch;
 uint64_t hangClocks = 0;
-std::atomic<uint64_t> pumpsRun{0};
+// Counted up now and then as the clock moves, for the stall thread: it stands
+// still when the game spins without pumping.
+std::atomic<uint64_t> progress{0};
 std::atomic<bool> voyageRunning{false};
+
+// How often progress is counted: often enough for a stall measured in wall
+// seconds, seldom enough to cost nothing on the pumps between.
+constexpr uint64_t kProgressClocks = 65536;
 
 struct VoyageHung {};
 
@@ -177,18 +184,30 @@ void noteInput(const platform::InputEvent& event) {
   if (event.wait > 1) ++watch.commandsTaken;
 }
 
-const uint64_t* virtualClock = nullptr;  // headless time, read without a call on every pump
+const uint64_t* virtualClock = nullptr;  // headless time, read without a call
 
-void watchedPump(uint64_t nextDue, bool waiting, bool mayWait) {
-  platform::headless::pumpEvents(nextDue, waiting, mayWait);
-  // One writer: a plain store, cheaper than a locked add on every pump.
-  pumpsRun.store(pumpsRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+// Looked at by the headless pump after every pump, without a call unless the
+// game status changed or the clock reached the watch's due time.
+//
+// The status: a pump that sees the status of the last one looked at changes
+// nothing, so only a change is looked at. The hang test: made on the pump where
+// it can first be true (an input since only puts it later, and it is made again
+// then), with progress counted now and then on the way.
+void watchPumps() {
+  platform::headless::PumpWatch& pumps = platform::headless::pumpWatch;
+  pumps.seen = voyage.gameStatus;
   if (voyage.gameStatus == underWay) {
     watch.sawUnderWay = true;
   } else if (watch.sawUnderWay) {
     watch.endedByGame = true;
   }
-  if (*virtualClock - watch.lastInputAt > hangClocks) throw VoyageHung{};
+  uint64_t now = *virtualClock;
+  if (now < pumps.dueAt) return;
+  uint64_t idle = now - watch.lastInputAt;
+  if (idle > hangClocks) throw VoyageHung{};
+  // One writer: a plain store, no locked add.
+  progress.store(progress.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  pumps.dueAt = now + std::min(hangClocks - idle + 1, kProgressClocks);
 }
 
 // The commands up to the last one the game took.
@@ -212,7 +231,7 @@ void stallWatchdog() {
   int still = 0;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    uint64_t now = pumpsRun.load(std::memory_order_relaxed);
+    uint64_t now = progress.load(std::memory_order_relaxed);
     still = (voyageRunning.load() && now == seen) ? still + 1 : 0;
     seen = now;
     if (still < kStallSeconds) continue;
@@ -253,10 +272,10 @@ Ending playVoyage(const std::string& data, int* status) {
   platform::headless::start(platform::headless::Options{});
   platform::setDataDirectory(data.c_str());
   platform::headless::loadScriptText(current.script);
-  platform::Backend backend = platform::backend();
-  virtualClock = backend.clock;
-  backend.pumpEvents = watchedPump;
-  platform::setBackend(backend);
+  virtualClock = platform::backend().clock;
+  platform::headless::pumpWatch.watcher = watchPumps;
+  platform::headless::pumpWatch.dueAt = 0;  // the first pump looks at both
+  platform::headless::pumpWatch.word = &voyage.gameStatus;
   platform::setInputObserver(noteInput);
   watch = Watch{};
   voyageRunning = true;
