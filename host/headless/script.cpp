@@ -120,6 +120,7 @@ constexpr std::string_view kBlanks = " \t\n\v\f\r";
 // The words of the text, split at blanks.
 std::vector<std::string> words(std::string_view text) {
   std::vector<std::string> out;
+  out.reserve(4);  // a command has a few words: one allocation, not one for each
   for (size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
     size_t end = text.find_first_of(kBlanks, at);
     out.emplace_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));

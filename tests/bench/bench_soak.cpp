@@ -137,7 +137,10 @@ Current current;
 
 std::string scriptText(uint64_t seed, const std::vector<std::string>& commands) {
   std::string text = "# bench_soak voyage, seed " + std::to_string(seed) + "\n";
-  for (const std::string& command : commands) text += command + "\n";
+  for (const std::string& command : commands) {
+    text += command;  // appended in place: no string made for every line
+    text += '\n';
+  }
   return text;
 }
 
@@ -173,7 +176,7 @@ std::atomic<bool> voyageRunning{false};
 
 // How often progress is counted: often enough for a stall measured in wall
 // seconds, seldom enough to cost nothing on the pumps between.
-constexpr uint64_t kProgressClocks = 65536;
+constexpr uint64_t kProgressClocks = uint64_t(1) << 20;  // under a second of game time
 
 struct VoyageHung {};
 

@@ -5,6 +5,7 @@
 // the list it got.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -108,9 +109,13 @@ inline std::vector<std::string> voyageCommands(uint64_t seed, int count) {
   Random random(seed);
   std::vector<std::string> commands;
   if (random.below(10) != 0) commands = kDeviceAnswers[random.below(3)];
-  for (const std::string& command : randomCommands(random.next(), count)) commands.push_back(command);
+  // Moved in, not copied: the soak makes a list for every voyage.
+  std::vector<std::string> body = randomCommands(random.next(), count);
+  commands.reserve(commands.size() + body.size() + 1 + 2 * kTailCommands);
+  std::move(body.begin(), body.end(), std::back_inserter(commands));
   commands.push_back("break");
-  for (const std::string& command : randomCommands(random.next(), kTailCommands)) commands.push_back(command);
+  std::vector<std::string> tail = randomCommands(random.next(), kTailCommands);
+  std::move(tail.begin(), tail.end(), std::back_inserter(commands));
   return commands;
 }
 
