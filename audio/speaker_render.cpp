@@ -247,11 +247,19 @@ void applyEvent(SpeakerRenderer& r, const SpeakerEvent& e, uint64_t clock) {
   }
 }
 
+uint64_t nextEventTime(const SpeakerRenderer& r) {
+  return r.pendingHead < r.pending.size() ? std::max(r.pending[r.pendingHead].time, r.processedClock) : kNever;
+}
+
+// The clock of the next thing that changes the model: an event, a noise tick or an edge.
+uint64_t nextChange(const SpeakerRenderer& r) {
+  return std::min({nextEventTime(r), r.noiseActive ? r.nextNoiseTick : kNever, r.nextEdge});
+}
+
 // Runs the speaker model through everything that happens before `limit`.
 void advanceTo(SpeakerRenderer& r, double limit) {
   for (;;) {
-    uint64_t eventTime = kNever;
-    if (r.pendingHead < r.pending.size()) eventTime = std::max(r.pending[r.pendingHead].time, r.processedClock);
+    uint64_t eventTime = nextEventTime(r);
     uint64_t tick = r.noiseActive ? r.nextNoiseTick : kNever;
     uint64_t edge = r.nextEdge;
     uint64_t next = std::min({eventTime, tick, edge});
@@ -285,8 +293,8 @@ double runBiquad(SpeakerRenderer::Biquad& f, double x) {
   return y;
 }
 
-float emitSample(SpeakerRenderer& r) {
-  advanceTo(r, sampleClockAt(r, r.outputIndex + 1));
+// The next sample out, the model already run up to its clock.
+float emitAdvancedSample(SpeakerRenderer& r) {
   double& slot = r.ring[r.outputIndex & kRingMask];
   r.running += slot;
   slot = 0;
@@ -296,6 +304,11 @@ float emitSample(SpeakerRenderer& r) {
   r.highPassOut = out;
   if (r.smallSpeaker) out = runBiquad(r.speakerLow, runBiquad(r.speakerHigh, out));
   return float(out * r.gain);
+}
+
+float emitSample(SpeakerRenderer& r) {
+  advanceTo(r, sampleClockAt(r, r.outputIndex + 1));
+  return emitAdvancedSample(r);
 }
 
 // Audio EQ cookbook filters: a low-pass (highPass false) or high-pass at hz.
@@ -335,7 +348,17 @@ void speakerRendererSetTone(SpeakerRenderer& renderer, int volumePercent, bool s
 void speakerRendererPush(SpeakerRenderer& renderer, const SpeakerEvent& event) { renderer.pending.push_back(event); }
 
 void speakerRendererRun(SpeakerRenderer& renderer, uint64_t untilClock, std::vector<float>& out) {
-  while (sampleClockAt(renderer, renderer.outputIndex) < double(untilClock)) out.push_back(emitSample(renderer));
+  // Most samples fall between two changes of the model: the model is run only
+  // for those with one before their clock, which gives the same samples.
+  uint64_t next = nextChange(renderer);
+  while (sampleClockAt(renderer, renderer.outputIndex) < double(untilClock)) {
+    double limit = sampleClockAt(renderer, renderer.outputIndex + 1);
+    if (next != kNever && double(next) < limit) {
+      advanceTo(renderer, limit);
+      next = nextChange(renderer);
+    }
+    out.push_back(emitAdvancedSample(renderer));
+  }
 }
 
 void speakerRendererRender(SpeakerRenderer& renderer, float* out, size_t count) {

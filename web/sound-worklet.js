@@ -49,10 +49,11 @@ class KestrelSound extends AudioWorkletProcessor {
       if (i < out.length) this.primed = false;  // ran dry: wait for a buffer again
     }
     out.fill(0, i);
-    // A tenth of a second between reports is plenty for the page.
+    // Half a second between reports is plenty for the page (each is a task
+    // of its main thread).
     this.untilReport -= out.length;
     if (this.untilReport <= 0) {
-      this.untilReport = sampleRate / 10;
+      this.untilReport = sampleRate / 2;
       this.port.postMessage(this.played);
     }
     return true;

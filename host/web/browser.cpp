@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/speaker_render.h"
+#include "host/web/wake_clock.h"
 #include "machine/host.h"
 #include "machine/input_stream.h"
 #include "machine/machine.h"
@@ -49,9 +50,10 @@ constexpr int kRecordInts = 4;
 constexpr int kMaxRecords = 64;
 constexpr int kDefaultRate = 48000;  // the rate the page asks its audio for
 // Samples are handed to the page in chunks of at least this many (about a
-// fiftieth of a second): each hand-off is a message to the audio worklet, and
-// the worklet holds a few chunks before it plays.
-constexpr int kAudioChunk = 1024;
+// twenty-fourth of a second, so every second or third wake): each hand-off is
+// a message to the audio worklet, which costs the main thread about as much
+// as a wake, and the worklet holds a few chunks before it plays.
+constexpr int kAudioChunk = 2048;
 
 // The page's input records: kind, then three numbers.
 enum RecordKind : int32_t {
@@ -88,18 +90,23 @@ struct Mouse {
 Video video;
 Audio audio;
 Mouse mouse;
-uint64_t lastYield = 0;
+// The clock the game sees (wake_clock.h).
+WakeClock wake;
+uint64_t gameNow() { return wake.clock; }
 bool inputNotSeenYet = false;
 // The page's script runs only while the game waits (kestrel_web_wait): its
 // input and its sound's start can only have come since then, so one look per
 // wait sees all of it, and the pumps between look at nothing.
 bool pageRanSinceLook = true;
+// The same for the page's sound, which starts with a key or a click.
+bool audioMayHaveStarted = true;
 
 void presentIfDue(uint64_t now) {
   if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;
   video.lastLook = now;
   video.lookedOnce = true;
-  if (!takeScreenChanged()) return;
+  wake.screenStill = !takeScreenChanged();
+  if (wake.screenStill) return;
   renderRgb(video.rgb);
   // Only the rows that changed are drawn: most frames move a few sprites.
   int firstRow = kHeight, lastRow = -1;
@@ -124,9 +131,10 @@ void presentIfDue(uint64_t now) {
 // the page has sound the renderer only follows the writes, drawing nothing.
 // The samples go over in chunks (kAudioChunk): rendering in steps or all at
 // once gives the same samples, the events being timed.
-void renderAudio(uint64_t now, bool pageRan) {
+void renderAudio(uint64_t now) {
   if (!audio.rate) {
-    int rate = pageRan ? kestrel_web_audio_rate() : 0;
+    int rate = audioMayHaveStarted ? kestrel_web_audio_rate() : 0;
+    audioMayHaveStarted = false;
     if (!rate) {
       speakerRendererRetime(audio.renderer, double(now), double(kPitHz) / kDefaultRate);
       return;
@@ -229,28 +237,45 @@ bool takePageInput() {
 // the browser's timer sleeps anyway, as the next wait overshoots by more.
 void yieldUntil(uint64_t now, uint64_t wakeAt) {
   uint64_t clocks = wakeAt > now ? wakeAt - now : 0;
-  if (clocks < kPitHz / 10000 && now - lastYield < kYieldClocks) return;
+  if (clocks < kPitHz / 10000 && now - wake.lastYield < kYieldClocks) return;
   uint64_t ms = (clocks * 1000 + kPitHz / 2) / kPitHz;
-  // Never longer than a frame: the sound buffer and the screen are fed here.
-  kestrel_web_wait(int(std::min<uint64_t>(ms, 1000 / 60)));
+  // Never longer than a frame, or two while the screen stands still: the
+  // sound buffer and the screen are fed here.
+  uint64_t longest = wakeClockLongestSleep(wake) * 1000 / kPitHz;
+  kestrel_web_wait(int(std::min(ms, longest)));
   pageRanSinceLook = true;
-  lastYield = realtimeNow();
+  wake.lastYield = realtimeNow();
+}
+
+// The screen and the sound as the game's clock has them.
+void handOver() {
+  presentIfDue(wake.clock);
+  renderAudio(wake.clock);
 }
 
 void pumpEvents(uint64_t nextDue, bool, bool mayWait) {
-  uint64_t now = realtimeNow();
+  if (wakeClockLooks(wake, nextDue, mayWait)) wake.lastReal = realtimeNow();
+  uint64_t real = wake.lastReal;
   bool mustNotSleep = inputNotSeenYet;
   inputNotSeenYet = false;
-  bool pageRan = pageRanSinceLook;
+  if (pageRanSinceLook) audioMayHaveStarted = true;
   if (takePageInput()) inputNotSeenYet = mustNotSleep = true;
-  presentIfDue(now);
-  renderAudio(now, pageRan);
-  if (!mayWait || mustNotSleep) {
-    // A spin loop of reads still lets the browser breathe.
-    if (now - lastYield >= kYieldClocks) yieldUntil(now, now);
+  if (!wakeClockPump(wake, nextDue, mayWait)) {
+    // Behind real time: the screen and the sound wait until caught up, but for
+    // a game that cannot keep up, which still lets the browser breathe.
+    if (real - wake.lastYield >= kYieldClocks) {
+      handOver();
+      yieldUntil(real, real);
+    }
     return;
   }
-  yieldUntil(now, nextDue);
+  handOver();
+  if (!mayWait || mustNotSleep) {
+    // A spin loop of reads still lets the browser breathe.
+    if (real - wake.lastYield >= kYieldClocks) yieldUntil(real, real);
+    return;
+  }
+  yieldUntil(real, wakeClockWakeAt(wake, nextDue));
 }
 
 // The paused loop: the page's input (keys and clicks go to the pause), the
@@ -263,7 +288,7 @@ void pausedEvents() {
     kestrel_web_wait(1000 / 60);
     pageRanSinceLook = true;
   }
-  lastYield = realtimeNow();
+  wake.lastYield = realtimeNow();
 }
 
 // The sound stops with the game, and the time it stood still is no time for
@@ -275,7 +300,7 @@ void pauseChanged(bool paused) {
     // What was rendered but not handed over is dropped with the page's buffer.
     if (audio.rate) {
       audio.scratch.clear();
-      speakerRendererRun(audio.renderer, realtimeNow(), audio.scratch);
+      speakerRendererRun(audio.renderer, wake.clock, audio.scratch);
     }
     pausedSince = realtimeNow();
     return;
@@ -297,9 +322,12 @@ bool shutdown() {
 
 bool start() {
   realtimeNow();  // machine time 0 is now
+  wake = WakeClock{};
   speakerRendererReset(audio.renderer, kDefaultRate);
   Backend b{};
-  b.now = realtimeNow;
+  b.now = gameNow;
+  b.clock = &wake.clock;
+  b.clockNow = gameNow;
   b.pumpEvents = pumpEvents;
   b.speaker = speakerEvent;
   b.mousePresent = mousePresent;
