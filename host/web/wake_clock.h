@@ -14,10 +14,10 @@
 namespace platform::web {
 
 struct WakeClock {
-  uint64_t clock = 0;       // what the game sees as now
-  uint64_t behind = 0;      // real time less clock, while it steps
-  uint64_t lastReal = 0;    // real time as last looked at
-  uint64_t lastYield = 0;   // real time the game last gave the browser the main thread
+  uint64_t clock = 0;      // what the game sees as now
+  uint64_t behind = 0;     // real time less clock, while it steps
+  uint64_t lastReal = 0;   // real time as last looked at
+  uint64_t lastYield = 0;  // real time the game last gave the browser the main thread
   unsigned readsBehind = 0;
 };
 
