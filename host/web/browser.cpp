@@ -242,7 +242,7 @@ void yieldUntil(uint64_t now, uint64_t wakeAt) {
   // Never longer than a frame: the sound buffer and the screen are fed here.
   kestrel_web_wait(int(std::min<uint64_t>(ms, 1000 / 60)));
   pageRanSinceLook = true;
-  wake.lastYield = realtimeNow();
+  wakeClockSlept(wake, realtimeNow());
 }
 
 // The screen and the sound as the game's clock has them.

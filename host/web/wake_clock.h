@@ -39,8 +39,13 @@ bool wakeClockLooks(WakeClock& wake, uint64_t nextDue, bool mayWait);
 // again: the screen and the sound may be handed over and the pump may sleep.
 // Behind, a pump that may wait goes on to the moment it is due for at once,
 // and a read moves the clock on with real time, still behind, so that a loop
-// of reads still moves the machine on.
+// of reads still moves the machine on; only a wait whose moment is still ahead
+// in real time catches up.
 bool wakeClockPump(WakeClock& wake, uint64_t nextDue, bool mayWait);
+
+// The browser had the main thread until real time `real`: the game is behind
+// by the time it slept.
+void wakeClockSlept(WakeClock& wake, uint64_t real);
 
 // The real time a caught-up pump that may sleep sleeps until.
 inline uint64_t wakeClockWakeAt(const WakeClock& wake, uint64_t nextDue) {

@@ -38,7 +38,7 @@ struct Page {
     if (wakeAt <= real) return;
     sleptBehind = sleptBehind || wake.clock != real;
     real = wakeAt + kOvershoot;
-    wake.lastYield = real;
+    wakeClockSlept(wake, real);
     ++sleeps;
   }
 
@@ -54,16 +54,23 @@ struct Page {
   }
 };
 
-// A second of the battle's loop: the clock each cycle began at (its sounds'
-// time), and the sleeps it took.
+// The battle's loop: the clock each cycle began at (its sounds' time). Now and
+// then a pump knows no moment ahead of the clock (as one inside the timer's
+// handler); and like the battle, the loop drops the cycles of a long stop.
+int resyncs = 0;
 std::vector<uint64_t> playCycles(Page& page, int cycles, uint64_t workClocks) {
   std::vector<uint64_t> began;
   uint64_t due = page.wake.clock;
   for (int i = 0; i < cycles; ++i) {
     began.push_back(page.wake.clock);
     page.read(workClocks);
+    if (i % 27 == 26) page.pump(page.wake.clock, true);
     due += kCycle;
     page.pumpUntil(due);
+    if (page.wake.clock > due + 50 * kCycle) {
+      due = page.wake.clock;
+      ++resyncs;
+    }
   }
   return began;
 }
@@ -72,10 +79,12 @@ TEST(WakeClock, EachCycleRunsAtItsOwnTimeThoughTheGameIsWokenAboutOnceAFrame) {
   Page page;
   page.real = page.wake.lastReal = 5 * kPitHz;
   page.wake.clock = page.real;
+  resyncs = 0;
   std::vector<uint64_t> began = playCycles(page, 1000, 20);
   for (size_t i = 0; i < began.size(); ++i) {
     ASSERT_EQ(began[i], 5 * kPitHz + i * kCycle) << "cycle " << i << " began off its time";
   }
+  EXPECT_EQ(resyncs, 0);
   // A thousand cycles, but a wake a frame (the last second's worth, give or take one).
   EXPECT_GE(page.sleeps, 50);
   EXPECT_LE(page.sleeps, 61);
