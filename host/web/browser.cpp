@@ -50,10 +50,9 @@ constexpr int kRecordInts = 4;
 constexpr int kMaxRecords = 64;
 constexpr int kDefaultRate = 48000;  // the rate the page asks its audio for
 // Samples are handed to the page in chunks of at least this many (about a
-// twenty-fourth of a second; waking about once a frame, the game hands over
-// three frames' worth): each hand-off is a message to the audio worklet, which
-// costs the main thread as much as a wake, and the worklet holds a few
-// chunks before it plays.
+// twenty-fourth of a second, so every second or third wake): each hand-off is
+// a message to the audio worklet, which costs the main thread about as much
+// as a wake, and the worklet holds a few chunks before it plays.
 constexpr int kAudioChunk = 2048;
 
 // The page's input records: kind, then three numbers.
@@ -106,7 +105,8 @@ void presentIfDue(uint64_t now) {
   if (video.lookedOnce && now - video.lastLook < kFrameClocks) return;
   video.lastLook = now;
   video.lookedOnce = true;
-  if (!takeScreenChanged()) return;
+  wake.screenStill = !takeScreenChanged();
+  if (wake.screenStill) return;
   renderRgb(video.rgb);
   // Only the rows that changed are drawn: most frames move a few sprites.
   int firstRow = kHeight, lastRow = -1;
@@ -239,8 +239,10 @@ void yieldUntil(uint64_t now, uint64_t wakeAt) {
   uint64_t clocks = wakeAt > now ? wakeAt - now : 0;
   if (clocks < kPitHz / 10000 && now - wake.lastYield < kYieldClocks) return;
   uint64_t ms = (clocks * 1000 + kPitHz / 2) / kPitHz;
-  // Never longer than a frame: the sound buffer and the screen are fed here.
-  kestrel_web_wait(int(std::min<uint64_t>(ms, 1000 / 60)));
+  // Never longer than a frame, or two while the screen stands still: the
+  // sound buffer and the screen are fed here.
+  uint64_t longest = wakeClockLongestSleep(wake) * 1000 / kPitHz;
+  kestrel_web_wait(int(std::min(ms, longest)));
   pageRanSinceLook = true;
   wakeClockSlept(wake, realtimeNow());
 }

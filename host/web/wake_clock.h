@@ -19,6 +19,7 @@ struct WakeClock {
   uint64_t lastReal = 0;   // real time as last looked at
   uint64_t lastYield = 0;  // real time the game last gave the browser the main thread
   unsigned readsBehind = 0;
+  bool screenStill = false;  // the last look at the screen found no change
 };
 
 // A game whose next moment comes sooner is woken no more often than this
@@ -26,6 +27,10 @@ struct WakeClock {
 // the game's millisecond cycles, and its timers are coarse anyway. Input still
 // wakes it at once.
 constexpr uint64_t kWakeClocks = kPitHz / 60;
+// While the screen stands still, twice that: a change shows a frame later at
+// most, and the sound, handed over in chunks longer than that, is not
+// starved. Input still wakes the game at once, so what it changes shows at once.
+constexpr uint64_t kStillWakeClocks = kPitHz / 30;
 // Behind, a read looks at the real clock only once in this many.
 constexpr unsigned kReadsBetweenLooks = 16;
 
@@ -47,9 +52,13 @@ bool wakeClockPump(WakeClock& wake, uint64_t nextDue, bool mayWait);
 // by the time it slept.
 void wakeClockSlept(WakeClock& wake, uint64_t real);
 
-// The real time a caught-up pump that may sleep sleeps until.
+// The longest the game sleeps at once, and the real time a caught-up pump
+// that may sleep sleeps until.
+inline uint64_t wakeClockLongestSleep(const WakeClock& wake) {
+  return wake.screenStill ? kStillWakeClocks : kWakeClocks;
+}
 inline uint64_t wakeClockWakeAt(const WakeClock& wake, uint64_t nextDue) {
-  uint64_t soonest = wake.lastYield + kWakeClocks;
+  uint64_t soonest = wake.lastYield + wakeClockLongestSleep(wake);
   return nextDue > soonest ? nextDue : soonest;
 }
 

@@ -92,6 +92,18 @@ TEST(WakeClock, EachCycleRunsAtItsOwnTimeThoughTheGameIsWokenAboutOnceAFrame) {
   EXPECT_FALSE(page.sleptBehind) << "the game slept while behind real time";
 }
 
+TEST(WakeClock, WhileTheScreenStandsStillTheGameIsWokenHalfAsOften) {
+  Page page;
+  page.real = page.wake.lastReal = 5 * kPitHz;
+  page.wake.clock = page.real;
+  page.wake.screenStill = true;
+  std::vector<uint64_t> began = playCycles(page, 1000, 20);
+  for (size_t i = 0; i < began.size(); ++i) ASSERT_EQ(began[i], 5 * kPitHz + i * kCycle) << "cycle " << i;
+  EXPECT_GE(page.sleeps, 25);
+  EXPECT_LE(page.sleeps, 31);
+  EXPECT_FALSE(page.aheadOfReal);
+}
+
 TEST(WakeClock, AWaitWithNothingDueSoonIsPlainRealTime) {
   Page page;
   page.real = page.wake.lastReal = kPitHz;
