@@ -204,6 +204,7 @@ void takeRecord(const int32_t* r) {
       InputEvent event;
       event.kind = InputEvent::stick;
       event.connected = r[1] & 1;
+      wake.padConnected = event.connected;
       event.down = r[1] & 2;
       event.x = std::clamp(float(r[2]) / 32767.0f, -1.0f, 1.0f);
       event.y = std::clamp(float(r[3]) / 32767.0f, -1.0f, 1.0f);

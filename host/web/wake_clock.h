@@ -19,7 +19,8 @@ struct WakeClock {
   uint64_t lastReal = 0;   // real time as last looked at
   uint64_t lastYield = 0;  // real time the game last gave the browser the main thread
   unsigned readsBehind = 0;
-  bool screenStill = false;  // the last look at the screen found no change
+  bool screenStill = false;   // the last look at the screen found no change
+  bool padConnected = false;  // a gamepad, which only a wake reads
 };
 
 // A game whose next moment comes sooner is woken no more often than this
@@ -29,7 +30,8 @@ struct WakeClock {
 constexpr uint64_t kWakeClocks = kPitHz / 60;
 // While the screen stands still, twice that: a change shows a frame later at
 // most, and the sound, handed over in chunks longer than that, is not
-// starved. Input still wakes the game at once, so what it changes shows at once.
+// starved. Input still wakes the game at once, so what it changes shows at once;
+// but a gamepad is read only at a wake, and a short push needs every frame.
 constexpr uint64_t kStillWakeClocks = kPitHz / 30;
 // Behind, a read looks at the real clock only once in this many.
 constexpr unsigned kReadsBetweenLooks = 16;
@@ -55,7 +57,7 @@ void wakeClockSlept(WakeClock& wake, uint64_t real);
 // The longest the game sleeps at once, and the real time a caught-up pump
 // that may sleep sleeps until.
 inline uint64_t wakeClockLongestSleep(const WakeClock& wake) {
-  return wake.screenStill ? kStillWakeClocks : kWakeClocks;
+  return wake.screenStill && !wake.padConnected ? kStillWakeClocks : kWakeClocks;
 }
 inline uint64_t wakeClockWakeAt(const WakeClock& wake, uint64_t nextDue) {
   uint64_t soonest = wake.lastYield + wakeClockLongestSleep(wake);

@@ -102,6 +102,11 @@ TEST(WakeClock, WhileTheScreenStandsStillTheGameIsWokenHalfAsOften) {
   EXPECT_GE(page.sleeps, 25);
   EXPECT_LE(page.sleeps, 31);
   EXPECT_FALSE(page.aheadOfReal);
+  // A gamepad is read only at a wake: with one there, every frame.
+  page.wake.padConnected = true;
+  page.sleeps = 0;
+  playCycles(page, 1000, 20);
+  EXPECT_GE(page.sleeps, 50);
 }
 
 TEST(WakeClock, AWaitWithNothingDueSoonIsPlainRealTime) {
