@@ -307,6 +307,8 @@ void pauseChanged(bool paused) {
     return;
   }
   realtimeSkip(realtimeNow() - pausedSince);
+  // The paused loop's marks of real time are of the time now left out.
+  wakeClockSlept(wake, realtimeNow());
 }
 
 // Words for the page's screen reader regions; the page never answers.
